@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -15,14 +17,54 @@ void OnSignal(int) { quit = 1; }
 void Usage() {
     std::fprintf(stderr,
                  "usage: zorvane-devportal [--port N] [--idle-minutes M] [--fault PREFIX=MODE]... [--log-file F] [--state-file F]\n"
+                 "                         [--control F]\n"
                  "  --port 0 (the default) picks a free port; it binds 127.0.0.1 only\n"
-                 "  MODE: refuse stall cut not-utf8 not-gb2312 huge slow\n");
+                 "  MODE: refuse stall cut not-utf8 not-gb2312 huge slow\n"
+                 "  --control F: commands read line by line from F (a FIFO), while the portal runs:\n"
+                 "    fault PREFIX=MODE | clear-faults | expire | balance AMOUNT\n");
+}
+
+// One command of the control channel; false when it is not understood.
+bool Control(zvdev::DevPortal& portal, const std::string& line) {
+    const auto space = line.find(' ');
+    const std::string verb = line.substr(0, space);
+    const std::string arg = space == std::string::npos ? "" : line.substr(space + 1);
+    if (verb == "fault") {
+        const auto eq = arg.rfind('=');
+        if (eq == std::string::npos) return false;
+        portal.SetFault(arg.substr(0, eq), zvdev::ParseFault(arg.substr(eq + 1)));
+    } else if (verb == "clear-faults") {
+        portal.ClearFaults();
+    } else if (verb == "expire") {
+        portal.ExpireSessions();
+    } else if (verb == "balance" && !arg.empty()) {
+        portal.EditAccount([&arg](zvdev::Account& a) { a.balance = arg; });
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Reads commands until the program ends; a FIFO is opened again whenever its writer closes it.
+void ReadControl(zvdev::DevPortal& portal, const std::string& path) {
+    while (!quit) {
+        std::ifstream in(path);
+        if (!in) return;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.empty()) continue;
+            const bool ok = Control(portal, line);
+            std::printf("control: %s%s\n", line.c_str(), ok ? "" : " (not understood)");
+            std::fflush(stdout);
+        }
+    }
 }
 } // namespace
 
 int main(int argc, char** argv) {
     int port = 0;
-    std::string logFile, stateFile;
+    std::string logFile, stateFile, controlFile;
     zvdev::Options options;
     std::vector<std::pair<std::string, zvdev::Fault>> faults;
     for (int i = 1; i < argc; ++i) {
@@ -36,6 +78,8 @@ int main(int argc, char** argv) {
             logFile = argv[++i];
         } else if (a == "--state-file" && hasValue) {
             stateFile = argv[++i];
+        } else if (a == "--control" && hasValue) {
+            controlFile = argv[++i];
         } else if (a == "--fault" && hasValue) {
             const std::string f = argv[++i];
             const auto eq = f.rfind('=');
@@ -92,6 +136,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    if (!controlFile.empty()) std::thread([&portal, controlFile] { ReadControl(portal, controlFile); }).detach();
     while (!quit) ::pause();
     portal.Stop();
     return 0;

@@ -11,14 +11,30 @@ cleanup() {
 trap cleanup EXIT
 
 # Starts the stand-in portal with the given options; sets port, account and password.
+# portal_control then tells it what to do while it runs (see docs/devportal.md).
 start_portal() {
-  "$build/devportal/zorvane-devportal" --port 0 "$@" > "$work/portal.log" &
+  mkfifo "$work/control"
+  exec 9<>"$work/control"
+  "$build/devportal/zorvane-devportal" --port 0 --control "$work/control" "$@" > "$work/portal.log" &
   pids+=($!)
   for _ in $(seq 100); do grep -q '^password:' "$work/portal.log" 2>/dev/null && break; sleep 0.1; done
   port=$(sed -n 's/^port: //p' "$work/portal.log")
   account=$(sed -n 's/^account: //p' "$work/portal.log")
   password=$(sed -n 's/^password: //p' "$work/portal.log")
   [ -n "$port" ] || { echo "the stand-in portal did not start" >&2; return 1; }
+}
+
+# One command for the running stand-in ("fault PREFIX=MODE", "clear-faults", "expire",
+# "balance AMOUNT"); returns once it has been carried out.
+portal_control() {
+  local n
+  n=$(grep -c '^control: ' "$work/portal.log")
+  echo "$*" >&9
+  for _ in $(seq 50); do
+    [ "$(grep -c '^control: ' "$work/portal.log")" -gt "$n" ] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # Starts Xvfb on a free display from the given number on, and exports DISPLAY.
