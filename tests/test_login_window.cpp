@@ -3,6 +3,8 @@
 #include "gui/windows/loginwindow.h"
 #include "tests/support/window_fixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QSignalSpy>
 
@@ -319,8 +321,8 @@ TEST_F(LoginTest, UnderFreeEnterInTheCallerBoxAddsNothingToItsList) {
     EXPECT_EQ(caller->currentText(), QStringLiteral("13900009999"));
 }
 
-// Typing and an input method's commits count against a box's limit; what the program puts
-// there does not.
+// Typing, pasting and an input method's commits count against a box's limit; what the program
+// puts there does not.
 TEST_F(LoginTest, TypingLimitsCountWhatTheUserTypesOnly) {
     LoginWindow login(platform, {}, keepRunning);
     MainWindow m(platform, {QStringLiteral("zorvane")});
@@ -364,6 +366,15 @@ TEST_F(LoginTest, TypingLimitsCountWhatTheUserTypesOnly) {
         r.box->clear();
         commit(r.box, mixed);
         EXPECT_EQ(r.box->text(), r.fromMixed) << name;
+        // Pasted text is cut to what fits, also over a longer text the program put there.
+        r.box->clear();
+        QApplication::clipboard()->setText(QStringLiteral("1234567890123456"));
+        r.box->paste();
+        EXPECT_EQ(r.box->text(), QStringLiteral("1234567890123456").left(r.limit)) << name << ": paste";
+        r.box->setText(longer);
+        r.box->setSelection(1, 2);
+        r.box->paste();
+        EXPECT_EQ(r.box->text(), longer.left(1) + QStringLiteral("12") + longer.mid(3)) << name << ": paste over";
     }
     keepsRunning = true;
 }

@@ -3,7 +3,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <algorithm>
 
 namespace zv {
@@ -39,43 +39,54 @@ protected:
     }
 };
 
-// Counts what the user types and what an input method commits; text the program sets never
-// passes here. An input may make the text longer only up to the limit.
+// Holds what the user puts into the box (typed, committed by an input method, pasted or
+// dropped) to the limit, as a text limit of the system's edit boxes does; text the program sets
+// never passes here. An edit may make the text longer only up to the limit, or up to the
+// length the text had, when the program put a longer one there: the inserted part is cut.
 class TypingLimit : public QObject {
 public:
-    TypingLimit(QLineEdit* box, int limit) : QObject(box), box_(box), limit_(limit) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress) {
-            const auto* k = static_cast<QKeyEvent*>(e);
-            const bool shortcut = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-            if (!shortcut && !k->text().isEmpty() && k->text().at(0).isPrint() && Room() < k->text().size()) return true;
-        }
-        if (e->type() == QEvent::InputMethod) {
-            auto* im = static_cast<QInputMethodEvent*>(e);
-            const qsizetype room = std::max<qsizetype>(0, Room());
-            if (im->commitString().size() > room)
-                im->setCommitString(im->commitString().left(room), im->replacementStart(), im->replacementLength());
-        }
-        return QObject::eventFilter(watched, e);
+    TypingLimit(QLineEdit* box, int limit) : QObject(box), box_(box), limit_(limit), shown_(box->text()) {
+        // A user's edit reports textEdited before textChanged, so shown_ still holds the text
+        // before the edit when the edit is judged.
+        connect(box, &QLineEdit::textEdited, this, [this](const QString& text) { Judge(text); });
+        // The box's own text: a cut made while an edit is judged is followed by the edit's
+        // textChanged carrying the uncut text.
+        connect(box, &QLineEdit::textChanged, this, [this] { shown_ = box_->text(); });
     }
 
 private:
-    // How many characters an input replacing the selection may bring.
-    qsizetype Room() const {
-        const qsizetype length = box_->text().size();
-        return std::max<qsizetype>(limit_, length) - (length - box_->selectedText().size());
+    void Judge(const QString& text) {
+        const qsizetype room = std::max<qsizetype>(limit_, shown_.size());
+        if (text.size() <= room) return;
+        // The inserted part lies between what the edit kept at the start and at the end.
+        qsizetype head = 0;
+        while (head < shown_.size() && head < text.size() && shown_.at(head) == text.at(head)) ++head;
+        qsizetype tail = 0;
+        while (tail < shown_.size() - head && tail < text.size() - head &&
+               shown_.at(shown_.size() - 1 - tail) == text.at(text.size() - 1 - tail))
+            ++tail;
+        const qsizetype inserted = text.size() - head - tail;
+        const qsizetype kept = std::max<qsizetype>(0, inserted - (text.size() - room));
+        box_->setText(text.left(head + kept) + text.right(tail));
+        box_->setCursorPosition(static_cast<int>(head + kept));
     }
     QLineEdit* box_;
     int limit_;
+    QString shown_;
+};
+
+// The digits rule as a validator: it judges every edit of the user's, pasted text included.
+class DigitsOnly : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return std::all_of(input.cbegin(), input.cend(), IsDigitOrMinus) ? Acceptable : Invalid;
+    }
 };
 
 } // namespace
 
-QValidator* DigitsValidator(QObject* parent) {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), parent);
-}
+QValidator* DigitsValidator(QObject* parent) { return new DigitsOnly(parent); }
 
 void RefuseTypedNonDigits(QLineEdit* box) { box->installEventFilter(new DigitKeysOnly(box)); }
 

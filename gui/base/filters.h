@@ -14,9 +14,9 @@ QValidator* DigitsValidator(QObject* parent);
 // input method; pasted text passes.
 void RefuseTypedNonDigits(QLineEdit* box);
 
-// Limits what the user types or an input method commits to limit characters in all (pasted
-// text passes, as it passes the digits filter). Text the program sets is shown whole, also
-// when it is longer; typing may then shorten it but not lengthen it.
+// Limits what the user types, pastes, drops or an input method commits to limit characters in
+// all; what does not fit is cut from the inserted text. Text the program sets is shown whole,
+// also when it is longer; the user's edits may then shorten it but not lengthen it.
 void LimitTyping(QLineEdit* box, int limit);
 
 } // namespace zv
