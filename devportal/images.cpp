@@ -15,7 +15,7 @@ struct Canvas {
     int w, h;
     std::vector<unsigned char> rgb;
     Canvas(int w_, int h_) : w(w_), h(h_), rgb(static_cast<size_t>(w_) * h_ * 3, 255) {}
-    void set(int x, int y, unsigned r, unsigned g, unsigned b) {
+    void Set(int x, int y, unsigned r, unsigned g, unsigned b) {
         if (x < 0 || y < 0 || x >= w || y >= h) return;
         unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
         p[0] = static_cast<unsigned char>(r);
@@ -57,7 +57,7 @@ void DrawText(Canvas& cv, const std::string& text, int x, int y, int scale, unsi
                     if (rows[gy] & (0x80 >> gx))
                         for (int sy = 0; sy < scale; ++sy)
                             for (int sx = 0; sx < scale; ++sx)
-                                cv.set(x + gx * scale + sx, y + gy * scale + sy, r, g, b);
+                                cv.Set(x + gx * scale + sx, y + gy * scale + sy, r, g, b);
         x += advance;
     }
 }
@@ -85,9 +85,9 @@ std::string CaptchaJpeg(const std::string& digits, unsigned seed) {
     for (int y = 0; y < cv.h; ++y)
         for (int x = 0; x < cv.w; ++x) {
             const unsigned shade = 225 + rng() % 30;
-            cv.set(x, y, shade, shade, 235);
+            cv.Set(x, y, shade, shade, 235);
         }
-    for (int i = 0; i < 40; ++i) cv.set(rng() % 51, rng() % 22, 150, 150, 190);
+    for (int i = 0; i < 40; ++i) cv.Set(rng() % 51, rng() % 22, 150, 150, 190);
     for (size_t i = 0; i < digits.size(); ++i)
         DrawText(cv, std::string(1, digits[i]), 3 + static_cast<int>(i) * 12, 2 + rng() % 4, 2,
                  30 + rng() % 60, 40, 120 + rng() % 80, 0);
@@ -121,8 +121,8 @@ std::string BannerPng() {
     Canvas cv(333, 65);
     for (int y = 0; y < cv.h; ++y)
         for (int x = 0; x < cv.w; ++x)
-            cv.set(x, y, 20 + x * 40 / 333, 90 + y * 60 / 65, 170 + x * 60 / 333);
-    for (int x = 0; x < cv.w; ++x) cv.set(x, 58, 250, 200, 60);
+            cv.Set(x, y, 20 + x * 40 / 333, 90 + y * 60 / 65, 170 + x * 60 / 333);
+    for (int x = 0; x < cv.w; ++x) cv.Set(x, 58, 250, 200, 60);
     DrawText(cv, "ZORVANE", 18, 12, 4, 255, 255, 255, 26);
     DrawText(cv, "95013", 215, 24, 3, 250, 220, 90, 19);
 

@@ -36,6 +36,12 @@ inline constexpr SettingKey kPortalHost{"server", "portal", SettingSource::kUser
 inline constexpr SettingKey kSiteHost{"server", "site", SettingSource::kUserThenInstallation};
 } // namespace keys
 
+// A contact of the phone book is a section named after the contact, with these keys.
+namespace contact {
+inline constexpr const char* kNumber = "phonenumber";
+inline constexpr const char* kQq = "QQ";
+} // namespace contact
+
 namespace names {
 inline constexpr const char* kSettingsFile = "config.ini";
 inline constexpr const char* kPhoneBookFile = "phonebook.dat";

@@ -1,13 +1,12 @@
 #include "store/phonebook.h"
 
 #include "store/files.h"
+#include "store/names.h"
 #include "store/profile.h"
 
 namespace zv {
 
 namespace {
-const char kNumberKey[] = "phonenumber";
-const char kQqKey[] = "QQ";
 // Import files take every byte from 0x80 as the first of two.
 const unsigned char kImportLead = 0x80;
 
@@ -55,14 +54,14 @@ Text TrimSpaces(const Text& text) {
 
 std::vector<Contact> PhoneBook::List() const {
     std::vector<Contact> out;
-    for (SectionValues& s : ReadProfileSectionValues(path_, {kNumberKey, kQqKey}))
+    for (SectionValues& s : ReadProfileSectionValues(path_, {contact::kNumber, contact::kQq}))
         out.push_back({std::move(s.name), TrimSpaces(s.values[0]), TrimSpaces(s.values[1])});
     return out;
 }
 
 void PhoneBook::Store(const Text& name, const Text& number, const Text& qq, const Text& underEdit) const {
     if (!underEdit.empty() && underEdit != TrimSpaces(name)) DeleteProfileSection(path_, underEdit);
-    WriteProfileValues(path_, {{name, kNumberKey, number}, {name, kQqKey, qq}});
+    WriteProfileValues(path_, {{name, contact::kNumber, number}, {name, contact::kQq, qq}});
 }
 
 void PhoneBook::Remove(const Text& name) const { DeleteProfileSection(path_, name); }
@@ -71,7 +70,7 @@ void PhoneBook::Import(const Text& content) const {
     std::vector<ProfileWrite> writes;
     std::string_view name, number;
     for (std::string_view line : SplitViewsWithLead(content, "\r\n", kImportLead))
-        if (TwoPieces(line, name, number)) writes.emplace_back(Text(name), kNumberKey, Text(number));
+        if (TwoPieces(line, name, number)) writes.emplace_back(Text(name), contact::kNumber, Text(number));
     if (!writes.empty()) WriteProfileValues(path_, writes);
 }
 

@@ -161,7 +161,6 @@ TEST_F(SettingsTest, TheEditWindowIsModalAndRefreshesOnceAfterAChangeOnly) {
         EXPECT_EQ(w->windowTitle(), U("转接号码修改"));
         EXPECT_EQ(w->编辑框_转接号码->text(), QStringLiteral("13812345678"));
         EXPECT_EQ(w->编辑框_转接备注->text(), U("我的手机"));
-        EXPECT_EQ(w->标签_ID->text(), QString::fromStdString(id));
         const size_t before = Refreshes();
         if (std::string(r.how) == "cancel") QTest::mouseClick(w->按钮_取消, Qt::LeftButton);
         if (std::string(r.how) == "close box") w->close();

@@ -1,5 +1,7 @@
 #include "gui/base/instance.h"
 
+#include "store/names.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QLocalServer>
@@ -60,9 +62,9 @@ SingleInstance::~SingleInstance() { delete server_; }
 
 QString SingleInstance::SocketPath() {
     QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || folder[0] != '/') folder = "/tmp/zorvane-" + QByteArray::number(::geteuid());
+    if (folder.isEmpty() || folder[0] != '/') folder = QByteArray("/tmp/") + names::kUserFolder + "-" + QByteArray::number(::geteuid());
     if (!PrivateFolder(folder)) return {};
-    return QFile::decodeName(folder) + QStringLiteral("/zorvane-") + DisplayName() + QStringLiteral(".socket");
+    return QFile::decodeName(folder) + QLatin1Char('/') + QLatin1String(names::kUserFolder) + QLatin1Char('-') + DisplayName() + QStringLiteral(".socket");
 }
 
 bool SingleInstance::Claim(const QStringList& arguments, std::function<void(const QStringList&)> onArguments) {

@@ -45,16 +45,20 @@ void ElidingLabel::paintEvent(QPaintEvent* e) {
                           fontMetrics().elidedText(text(), Qt::ElideRight, r.width()), foregroundRole());
 }
 
-bool ElidingLabel::event(QEvent* e) {
-    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        if (elided())
-            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QLabel::event(e);
+namespace {
+// A control without a tooltip of its own shows its whole text as the tooltip while the text is
+// cut; true when the event was a tooltip request and has been answered.
+bool AnswerCutTextTip(QEvent* e, QWidget* w, bool cut, const QString& text) {
+    if (e->type() != QEvent::ToolTip || !w->toolTip().isEmpty()) return false;
+    if (cut)
+        QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text, w);
+    else
+        QToolTip::hideText();
+    return true;
 }
+} // namespace
+
+bool ElidingLabel::event(QEvent* e) { return AnswerCutTextTip(e, this, elided(), text()) || QLabel::event(e); }
 
 QRect ElidingComboBox::TextField() const {
     QStyleOptionComboBox o;
@@ -81,14 +85,7 @@ void ElidingComboBox::paintEvent(QPaintEvent* e) {
 }
 
 bool ElidingComboBox::event(QEvent* e) {
-    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-        if (elided())
-            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), currentText(), this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QComboBox::event(e);
+    return AnswerCutTextTip(e, this, elided(), currentText()) || QComboBox::event(e);
 }
 
 void ElidingComboBox::showPopup() {

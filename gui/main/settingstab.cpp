@@ -210,10 +210,14 @@ void SettingsTab::DeleteSelected() {
     Text id;
     if (!item || !SelectedId(item, id)) return;
     const Text question = Gbk("确定删除号码:") + FromQ(item->text()) + Gbk("吗?");
-    if (platform_->MessageBox(question, box::kYesNoButtons | box::kQuestionIcon | box::kInformationIcon,
-                              Gbk("是否删除")) != kYes)
-        return;
     WindowGuard guard(this);
+    int answer = kNo;
+    if (!guard.Run([&] {
+            answer = platform_->MessageBox(question, box::kYesNoButtons | box::kQuestionIcon | box::kInformationIcon,
+                                           Gbk("是否删除"));
+        }))
+        return;
+    if (answer != kYes) return;
     if (!guard.Run([&] { RemoveForwardingNumber(PortalHost(), id); })) return;
     if (refresh_) refresh_();
 }

@@ -35,8 +35,6 @@ ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, std::function<void()> 
         b->setAutoDefault(false);
         b->setStyleSheet(QStringLiteral("QPushButton{padding:0px;}"));
     }
-    标签_ID = Make<QLabel>(this, "标签_ID", {40, 72, 96, 16});
-    标签_ID->hide();
     connect(按钮_确认修改, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(按钮_取消, &QPushButton::clicked, this, [this] { close(); });
     PlaceNearParent(this, mainWindow);
@@ -47,7 +45,7 @@ void ForwardEditWindow::Fill(const Text& number, const Text& memo, const Text& i
     memo_ = memo;
     编辑框_转接号码->setText(ToQ(number));
     编辑框_转接备注->setText(ToQ(memo));
-    标签_ID->setText(ToQ(id));
+    id_ = id;
 }
 
 void ForwardEditWindow::Confirm() {
@@ -58,7 +56,7 @@ void ForwardEditWindow::Confirm() {
     };
     const Text number = sent(编辑框_转接号码, number_), memo = sent(编辑框_转接备注, memo_);
     WindowGuard guard(this);
-    if (!guard.Run([&] { UpdateForwardingNumber(PortalHost(), FromQ(标签_ID->text()), number, memo); })) return;
+    if (!guard.Run([&] { UpdateForwardingNumber(PortalHost(), id_, number, memo); })) return;
     changed = true;
     close();
 }

@@ -23,7 +23,6 @@ public:
     QLineEdit* 编辑框_转接备注;
     QPushButton* 按钮_确认修改;
     QPushButton* 按钮_取消;
-    QLabel* 标签_ID;
     bool changed = false;
 
 protected:
@@ -33,6 +32,7 @@ private:
     std::function<void()> onChanged_;
     bool closed_ = false;
     Text number_, memo_; // as filled in, sent back as they are unless changed
+    Text id_;            // the portal's record id of the number
 };
 
 } // namespace zv

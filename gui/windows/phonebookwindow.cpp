@@ -146,7 +146,11 @@ void PhoneBookWindow::DeleteContact() {
     const int row = SelectedRow();
     if (row < 0) return;
     const Text name = StoredName(row);
-    if (platform_.MessageBox(Gbk("确定要删除选择联系人吗？"), box::kYesNoButtons | box::kInformationIcon) != kYes) return;
+    WindowGuard guard(this);
+    int answer = kNo;
+    if (!guard.Run([&] { answer = platform_.MessageBox(Gbk("确定要删除选择联系人吗？"), box::kYesNoButtons | box::kInformationIcon); }))
+        return;
+    if (answer != kYes) return;
     book_.Remove(name);
     ReloadContactList();
 }
