@@ -421,19 +421,34 @@ TEST_F(SettingsTest, EveryTextFitsOrIsElidedWithTheWholeTextInItsTooltip) {
         a.forwards[0].memo = "家里的座机，晚上八点以后打这个号码";
         a.forwards[1].number = "0086057187654321000";
     });
+    WriteProfileValue(Proc().settingsPath, "about", "ver", Gbk("3.2.1 正式版（2026年12月更新）"));
     main->RefreshAccountOverview();
     SelectNumber(0);
     int elided = 0;
-    for (int page = 0; page < main->选择夹->count(); ++page) {
-        main->选择夹->setCurrentIndex(page);
-        for (QLabel* l : main->findChildren<QLabel*>()) {
-            if (l->text().isEmpty() || !l->isVisibleTo(main) || l->textFormat() == Qt::RichText) continue;
+    auto labelsOf = [&elided](QWidget* window) {
+        for (QLabel* l : window->findChildren<QLabel*>()) {
+            const bool rich = l->textFormat() == Qt::RichText ||
+                              (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+            if (l->text().isEmpty() || !l->isVisibleTo(window) || rich) continue;
             if (l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width()) continue;
             auto* e = dynamic_cast<ElidingLabel*>(l);
             ASSERT_TRUE(e && e->elided()) << "cut: " << l->objectName().toStdString() << " " << l->text().toStdString();
             EXPECT_TRUE(TipShows(e, {2, 2}, l->text())) << l->objectName().toStdString();
             ++elided;
         }
+    };
+    // The version text comes from the installation: whatever its length, it shows whole or cut
+    // with its tooltip.
+    for (QWidget* window : std::initializer_list<QWidget*>{main->OpenLoginWindow(), main->OpenAbout()}) {
+        const int before = elided;
+        labelsOf(window);
+        EXPECT_EQ(elided, before + 1) << window->objectName().toStdString();
+        window->close();
+    }
+    elided = 0;
+    for (int page = 0; page < main->选择夹->count(); ++page) {
+        main->选择夹->setCurrentIndex(page);
+        labelsOf(main);
         for (QComboBox* c : main->findChildren<QComboBox*>()) {
             if (!c->isVisibleTo(main)) continue;
             auto* e = dynamic_cast<ElidingComboBox*>(c);

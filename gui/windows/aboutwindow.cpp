@@ -19,7 +19,7 @@ AboutWindow::AboutWindow(QWidget* mainWindow)
     标签_产品名->setFont(bold);
     标签_版本 = Make<QLabel>(this, "标签_版本", {15, 35, 44, 16});
     标签_版本->setText(U("版本号:"));
-    标签_版本号 = Make<QLabel>(this, "标签_版本号", {59, 35, 111, 16});
+    标签_版本号 = ValueLabel(this, "标签_版本号", {59, 35, 111, 16});
     按钮_确定 = Make<QPushButton>(this, "按钮1", {307, 14, 42, 30});
     按钮_确定->setText(U("确定"));
     编辑框_公告 = Make<QPlainTextEdit>(this, "编辑框1", {15, 65, 344, 101});

@@ -70,7 +70,7 @@ LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn, s
     按钮_取消 = Make<QPushButton>(this, "按钮_取消", {80, 173, 48, 24});
     按钮_取消->setText(U("取消"));
     按钮_取消->setAutoDefault(false);
-    标签_版本号 = Make<QLabel>(this, "标签_版本号", {264, 201, 65, 16});
+    标签_版本号 = ValueLabel(this, "标签_版本号", {264, 201, 65, 16});
     标签_版本号->setText(QStringLiteral("20110214001"));
 
     for (QWidget* w : std::initializer_list<QWidget*>{画板_公告, 超级链接框_注册, 画板_验证码, 标签_版本号})
