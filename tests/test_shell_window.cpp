@@ -116,6 +116,19 @@ TEST_F(ShellTest, TimersAndTheirTicks) {
     EXPECT_EQ(Requests("/qarlo/gonggao.png").size(), 1u);
 }
 
+// Enter answers with the default button: the first, or the second when the style asks.
+TEST(MessageBoxIcons, EnterAnswersWithTheDefaultButton) {
+    DesktopPlatform platform;
+    for (const auto& [style, answer] : std::vector<std::pair<int, int>>{{0x44, kYes}, {0x144, kNo}, {0x100, kOk}}) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(5);
+        EXPECT_EQ(platform.MessageBox("x", style), answer) << std::hex << style;
+    }
+}
+
 TEST(MessageBoxIcons, TwoIconBitsShowTheMoreSevere) {
     struct Row {
         int style;

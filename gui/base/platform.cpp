@@ -50,7 +50,8 @@ int DesktopPlatform::MessageBox(const Text& text, int style, const Text& title) 
         const auto role = (b.answer == kCancel || b.answer == kNo) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
         made.emplace_back(box.addButton(U(b.caption), role), b.answer);
     }
-    box.setDefaultButton(static_cast<QPushButton*>(made.front().first));
+    const size_t byDefault = (style & box::kSecondButtonDefault) && made.size() > 1 ? 1 : 0;
+    box.setDefaultButton(static_cast<QPushButton*>(made[byDefault].first));
     if (made.size() == 1 || buttons.back().answer == kCancel) box.setEscapeButton(made.back().first);
     box.exec();
     for (const auto& [button, answer] : made)

@@ -26,6 +26,7 @@ inline constexpr int kQuestionIcon = 0x20;
 inline constexpr int kExclamationIcon = 0x30;
 inline constexpr int kInformationIcon = 0x40;
 inline constexpr int kIconMask = 0xF0;
+inline constexpr int kSecondButtonDefault = 0x100; // else the first button is the default
 } // namespace box
 
 class Platform {

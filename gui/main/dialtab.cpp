@@ -109,11 +109,11 @@ void DialTab::PlaceCall() {
     编辑框_被叫号码->setFocus();
 }
 
-void DialTab::ConfirmCall() {
+void DialTab::ConfirmCall(int extraStyle) {
     if (!platform_) return;
     WindowGuard guard(this);
     int answer = kNo;
-    if (!guard.Run([&] { answer = platform_->MessageBox(Gbk("确认拨打？"), box::kYesNoButtons | box::kInformationIcon); }))
+    if (!guard.Run([&] { answer = platform_->MessageBox(Gbk("确认拨打？"), box::kYesNoButtons | box::kInformationIcon | extraStyle); }))
         return;
     if (answer == kYes) PlaceCall();
 }

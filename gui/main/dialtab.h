@@ -25,7 +25,8 @@ public:
     void PlaceCall();
     // Asks "确认拨打？" and places the call on Yes: Enter in the callee box, and a number
     // handed over from a link.
-    void ConfirmCall();
+    // Asks "确认拨打？" and places the call on Yes; extraStyle may make No the default.
+    void ConfirmCall(int extraStyle = 0);
     void AppendKey(const QPushButton* key);
     void DeleteClicked();
     void DeleteRightReleased();

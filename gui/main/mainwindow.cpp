@@ -186,12 +186,12 @@ void MainWindow::TakeNumber(const QStringList& arguments) {
     for (int i = 1; i < arguments.size(); ++i) args.push_back(arguments.at(i).toUtf8().toStdString());
     const DialRequest request = DialRequestOf(args);
     if (!request.present) return;
-    // A question is open: what it asks about stays in the box.
-    if (confirming_) return;
     if (request.number.empty()) {
         platform_.MessageBox(Gbk("无法拨打：该链接中没有可拨打的电话号码。"), box::kOkButton | box::kExclamationIcon);
         return;
     }
+    // A question is open: what it asks about stays in the box.
+    if (confirming_) return;
     dialTab->编辑框_被叫号码->setText(ToQ(request.number));
     选择夹->setCurrentWidget(dialTab);
     numberWaits_ = true;
@@ -205,7 +205,9 @@ void MainWindow::ConfirmHandedNumber() {
     confirming_ = true;
     WindowGuard guard(this);
     dialTab->编辑框_被叫号码->setFocus();
-    if (!guard.Run([this] { dialTab->ConfirmCall(); })) return;
+    // The window came forward by itself: an Enter meant for another program must not place
+    // the call, so No is the default.
+    if (!guard.Run([this] { dialTab->ConfirmCall(box::kSecondButtonDefault); })) return;
     confirming_ = false;
 }
 

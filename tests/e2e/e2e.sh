@@ -146,7 +146,7 @@ check "the number is in the callee box" until_true 5 callee_is 057188776655
 check "the call is asked about first" until_true 8 grep -qxF 'text:QMessageBox 确认拨打？' "$geo"
 check "nothing was dialled before the answer" not_in_state ">057188776655"
 shot asked
-key Return # the question's default button is Yes
+key y # the question came by itself: its default button is No
 check "Yes places the call, and the portal sets it up" until_true 5 in_state ">057188776655"
 check "the outcome is told" until_true 8 grep -qF 'text:QMessageBox 拨打成功' "$geo"
 check "it is answered" answer_box
