@@ -113,15 +113,25 @@ bool OpenUnnamed(Temporary& t, const Text& folder) {
     return t.fd >= 0;
 }
 
+// A named temporary file is there, unlocked, for a moment before its writer locks it; another
+// writer's clean-up may take it for a stray and remove it then. The name must still be the
+// locked file's, else a new one is made.
 bool OpenNamed(Temporary& t, const Text& path) {
     for (int tries = 0; tries < 100; ++tries) {
         const Text name = TemporaryName(path);
-        t.fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (t.fd >= 0) {
+        const int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno != EEXIST) return false;
+            continue;
+        }
+        struct stat held, named;
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::stat(name.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            t.fd = fd;
             t.name = name;
             return true;
         }
-        if (errno != EEXIST) return false;
+        ::close(fd);
     }
     return false;
 }
@@ -146,7 +156,7 @@ bool LinkUnnamed(Temporary& t, const Text& path) {
 bool WriteAndRename(const Text& path, const Text& bytes, mode_t mode, bool unnamed) {
     Temporary t;
     if (!(unnamed ? OpenUnnamed(t, FolderOf(path)) : OpenNamed(t, path))) return false;
-    if (::flock(t.fd, LOCK_EX) != 0) return false;
+    if (unnamed && ::flock(t.fd, LOCK_EX) != 0) return false;
     if (::fchmod(t.fd, mode) != 0 || !WriteAll(t.fd, bytes) || ::fsync(t.fd) != 0) return false;
     if (unnamed && !LinkUnnamed(t, path)) return false;
     if (::rename(t.name.c_str(), path.c_str()) != 0) return false;

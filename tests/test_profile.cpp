@@ -10,8 +10,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <cstddef>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -343,23 +348,58 @@ TEST_F(ProfileTest, AWriteThatRunsOutOfSpaceKeepsTheOldFile) {
         << "a temporary file was left behind";
 }
 
+// Makes open() with O_TMPFILE fail in this process as on a file system without unnamed
+// temporary files.
+void WithoutUnnamedTemporaries() {
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog prog{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0) _exit(3);
+}
+
+// Each round kills a writer mid-write. An unnamed temporary file dies with its writer (only a
+// kill between its linking and its renaming leaves it named); the named ones a file system
+// without them needs are removed by the next write.
 TEST_F(ProfileTest, WritesKilledMidwayLeaveNoTemporaryFilesBehind) {
     std::vector<ProfileWrite> seed;
     for (int i = 0; i < 2000; ++i) seed.emplace_back("s" + std::to_string(i), "k", std::string(90, 'v'));
-    ASSERT_TRUE(WriteProfileValues(path_, seed));
-    ASSERT_GT(Get().size(), 200000u);
-    for (int round = 0; round < 40; ++round) {
-        const pid_t child = fork();
-        if (child == 0) {
-            for (long n = 0;; ++n) WriteProfileValue(path_, "s" + std::to_string(n % 2000), "k", std::to_string(n));
+    for (const bool unnamed : {true, false}) {
+        ASSERT_TRUE(WriteProfileValues(path_, seed));
+        ASSERT_GT(Get().size(), 200000u);
+        int leftBehind = 0; // rounds after which a temporary file lay in the folder
+        for (int round = 0; round < 40; ++round) {
+            const pid_t child = fork();
+            if (child == 0) {
+                if (!unnamed) WithoutUnnamedTemporaries();
+                for (long n = 0;; ++n)
+                    if (!WriteProfileValue(path_, "s" + std::to_string(n % 2000), "k", std::to_string(n))) _exit(4);
+            }
+            usleep(3000 + (round % 8) * 1500);
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed: " << WEXITSTATUS(status);
+            if (!Others().empty()) ++leftBehind;
         }
-        usleep(3000 + (round % 8) * 1500);
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        if (unnamed) EXPECT_LE(leftBehind, 3) << "unnamed temporaries were left behind";
+        else EXPECT_GT(leftBehind, 0) << "the named temporaries were not used";
+        const pid_t last = fork();
+        if (last == 0) {
+            if (!unnamed) WithoutUnnamedTemporaries();
+            _exit(WriteProfileValue(path_, "s0", "k", "last") ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(last, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(Others(), std::vector<std::string>{}) << (unnamed ? "unnamed" : "named");
+        EXPECT_EQ(ListProfileSections(path_).size(), 2000u);
     }
-    ASSERT_TRUE(WriteProfileValue(path_, "s0", "k", "last"));
-    EXPECT_EQ(Others(), std::vector<std::string>{});
-    EXPECT_EQ(ListProfileSections(path_).size(), 2000u);
 }
 
 TEST_F(ProfileTest, TheNextWriteRemovesOnlyTemporariesNoWriterHolds) {
