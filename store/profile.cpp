@@ -300,6 +300,8 @@ bool SetValue(Document& d, const Text& section, const Text& key, const Text& val
         return true;
     }
     Line l = ParseLine(keyName + "=" + stored, Eol::None);
+    // A key like "[x]" would open a section of its own in the file and take the keys after it.
+    if (l.kind == Line::Section) return false;
     const size_t at = s->afterLastKey;
     Line& before = at == 0 ? s->header : s->lines[at - 1];
     if (before.eol == Eol::None) {

@@ -167,6 +167,11 @@ TEST_F(ProfileTest, ReadsAfterAWriteAreWhatTheNextProcessReads) {
         EXPECT_EQ(ListProfileSections(path_), r.sections) << r.what;
         EXPECT_EQ(ListProfileSections(Fresh()), r.sections) << r.what;
     }
+    // A key that would read as a section header is not written.
+    Put("[s]\r\nk=1\r\n");
+    EXPECT_FALSE(WriteProfileValue(path_, "s", "[x]", "v"));
+    EXPECT_EQ(Get(), "[s]\r\nk=1\r\n");
+    EXPECT_EQ(ListProfileSections(Fresh()), TextList{"s"});
     // What GBK holds but the file's UTF-8 cannot take from it is not written.
     Put(bom + "[a]\r\n");
     EXPECT_FALSE(WriteProfileValue(path_, "a", "k", "\x81"));
