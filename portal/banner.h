@@ -10,7 +10,7 @@ namespace zv {
 // the file was replaced.
 bool UpdateBanner(const Text& siteHost, const Text& path);
 
-// True when the bytes start as a PNG, JPEG or GIF image does.
-bool LooksLikeImage(const Bytes& bytes);
+// True when the bytes start and end as a PNG, JPEG or GIF image does.
+bool IsWholeImage(const Bytes& bytes);
 
 } // namespace zv

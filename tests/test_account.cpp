@@ -160,7 +160,7 @@ TEST(Verdict, ADamagedReplyLeavesTheOutcomeUnknown) {
 TEST(Banner, OnlyAWholeImageReplacesTheBanner) {
     char tmpl[] = "/tmp/zvbannerXXXXXX";
     const std::string dir = mkdtemp(tmpl), path = dir + "/Skins/gonggao.png";
-    const Bytes png = std::string("\x89PNG\r\n\x1A\n", 8) + "rest of the image";
+    const Bytes png = std::string("\x89PNG\r\n\x1A\n", 8) + "the image" + std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
     struct Row {
         const char* what;
         std::string reply;
@@ -170,9 +170,11 @@ TEST(Banner, OnlyAWholeImageReplacesTheBanner) {
         {"an error page", zvtest::HttpOk("<html>404</html>"), false},
         {"nothing", zvtest::HttpOk(""), false},
         {"a cut image", "HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n" + png, false},
+        {"an image cut where no length was told", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + png.substr(0, 20), false},
+        {"a JPEG cut short", zvtest::HttpOk("\xFF\xD8\xFF\xE0jpeg"), false},
         {"a PNG", zvtest::HttpOk(png), true},
-        {"a JPEG", zvtest::HttpOk("\xFF\xD8\xFF\xE0jpeg"), true},
-        {"a GIF", zvtest::HttpOk("GIF89a..."), true},
+        {"a JPEG", zvtest::HttpOk("\xFF\xD8\xFF\xE0jpeg\xFF\xD9"), true},
+        {"a GIF", zvtest::HttpOk("GIF89a...;"), true},
     };
     for (const Row& r : rows) {
         zvtest::RawServer site([&r](const zvtest::RawRequest&) { return zvtest::RawReply{r.reply}; });
