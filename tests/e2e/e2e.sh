@@ -82,6 +82,9 @@ start_display $((200 + RANDOM % 100)) || exit 1
 HOME="$work" icewm > "$work/wm.log" 2>&1 &
 pids+=($!)
 sleep 1.5
+# A client that crashed left its socket behind: nobody answers there.
+socket="$XDG_RUNTIME_DIR/zorvane-${DISPLAY//[^A-Za-z0-9.-]/_}.socket"
+python3 -c 'import socket, sys; s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.close()' "$socket"
 ZORVANE_GEOMETRY_FILE="$geo" "$prog/zorvane" > "$work/client.log" 2>&1 &
 client=$!
 pids+=($client)
@@ -131,6 +134,13 @@ check "the file dialog closes" until_true 5 window_gone QFileDialog
 check "phonebook.dat holds the imported contacts" until_true 5 grep -q 'phonenumber=13700000002' "$prog/phonebook.dat"
 check "the list shows them" until_true 5 grep -q '^超级列表框_联系人#1 ' "$geo"
 shot phonebook
+click PhoneBookWindow/超级列表框_联系人
+key alt+e a
+check "the add-contact window opens" until_true 5 window_shown AddContactWindow
+check "it is centred over the phone book by the outer sizes" until_true 3 placed_near AddContactWindow PhoneBookWindow
+shot add-contact
+key alt+F4
+check "it closes" until_true 5 window_gone AddContactWindow
 
 step "dial from the phone book"
 dclick '超级列表框_联系人#0'
@@ -140,6 +150,8 @@ check "the outcome is told" answer_box
 check "the portal set up the call to the contact" until_true 5 in_state ">13700000001"
 
 step "a tel: link on a web page hands its number to the running client"
+check "the client took over the socket a crashed one left" test -S "$socket"
+check "only this user can open it" test "$(stat -c %a "$socket")" = 700 -o "$(stat -c %a "$socket")" = 600
 check "the second start ends with 0" test "$(second_start 'tel:+86-571-8877-6655')" = 0
 check "no second window opened" test "$(main_windows)" = 1
 check "the number is in the callee box" until_true 5 callee_is 057188776655
@@ -223,6 +235,15 @@ n=$(captchas)
 check "the login window opens again" until_true 5 window_shown LoginWindow
 check "the sign-in with the new password succeeds" sign_in $((n - 1)) newpass9
 check "the portal saw it" in_log "j_password=newpass9&j_captcha_response="
+
+step "read the about window"
+sleep 0.5
+key alt+p a
+check "the about window opens" until_true 5 window_shown AboutWindow
+check "it is centred over the main window by the outer sizes" until_true 3 placed_near AboutWindow MainWindow
+shot about
+click AboutWindow/按钮1
+check "确定 closes it" until_true 5 window_gone AboutWindow
 
 step "hide to the tray and come back"
 main_id=$(xdotool search --onlyvisible --name 'Zorvane系统' | head -1)
