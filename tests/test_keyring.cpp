@@ -62,7 +62,11 @@ TEST_F(KeyringTest, WithoutASessionBusTheScrambleStaysInTheFileAndNothingIsLoade
 }
 
 TEST_F(KeyringTest, WithTheSecretServiceThePasswordLivesThereAndNotInTheFile) {
-    if (!keyring::Available()) GTEST_SKIP() << "no Secret Service answers on this session bus";
+    if (!keyring::Available()) {
+        // A keyring that runs but is not reached is the client's fault (its module, its bus).
+        ASSERT_NE(qEnvironmentVariable("ZORVANE_KEYRING_UP"), QStringLiteral("1")) << "the keyring runs but is not reached";
+        GTEST_SKIP() << "no Secret Service answers on this session bus";
+    }
     keyring::Remove(kAccount);
     LoginWindow* w = Open();
     w->编辑框_用户->setText(ToQ(kAccount));

@@ -208,6 +208,21 @@ protected:
     std::string log;
 };
 
+TEST(SkinList, TheShippedSkinsThenTheUsersOwnEachNameOnce) {
+    char tmpl[] = "/tmp/zvskinsXXXXXX";
+    const std::string root = mkdtemp(tmpl), shipped = root + "/shipped/", own = root + "/own/";
+    std::system(("mkdir -p '" + shipped + "' '" + own + "x.she' && touch '" + shipped + "a.she' '" + shipped +
+                 "b.SHE' '" + shipped + "notes.txt' '" + own + "a.she' '" + own + "c.she' '" + own + ".d.she'")
+                    .c_str());
+    QStringList got = SkinFiles(shipped, own);
+    ASSERT_EQ(got.size(), 3);
+    const QStringList first = got.mid(0, 2);
+    EXPECT_TRUE(first.contains(QStringLiteral("a.she")) && first.contains(QStringLiteral("b.SHE"))) << "the shipped ones first";
+    EXPECT_EQ(got.at(2), QStringLiteral("c.she"));
+    EXPECT_EQ(SkinFiles(shipped, ""), first);
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
 TEST_F(SkinTest, StartUpAppliesTheSavedSkin) {
     const std::string folder = Proc().skinsFolder;
     ApplySavedSkin();

@@ -31,12 +31,14 @@ void AddSkinFiles(const Text& folder, QStringList& out) {
 
 } // namespace
 
-QStringList SkinFiles() {
+QStringList SkinFiles(const Text& shipped, const Text& own) {
     QStringList out;
-    AddSkinFiles(Proc().skinsFolder, out);
-    if (!Proc().userSkinsFolder.empty()) AddSkinFiles(Proc().userSkinsFolder, out);
+    AddSkinFiles(shipped, out);
+    if (!own.empty()) AddSkinFiles(own, out);
     return out;
 }
+
+QStringList SkinFiles() { return SkinFiles(Proc().skinsFolder, Proc().userSkinsFolder); }
 
 SkinWindow::SkinWindow(const QPoint& mouse, int buttonWidth)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {

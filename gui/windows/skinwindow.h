@@ -38,8 +38,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
-// The "*.she" files of the shipped skins folder and then of the user's own, each in the order
-// the file system gives them.
+// The "*.she" files of the shipped skins folder and then of the user's own (folders with the
+// trailing "/"), each in the order the file system gives them; a name listed once.
+QStringList SkinFiles(const Text& shipped, const Text& own);
 QStringList SkinFiles();
 
 } // namespace zv

@@ -14,7 +14,7 @@ id=$(sed -n 's/.*kApplicationId = "\([^"]*\)".*/\1/p' "$root/store/names.h")
 
 echo "package:"
 (cd "$build" && cpack -G DEB > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
-deb=$(ls "$build"/zorvane_*.deb | head -1)
+deb=$(readlink -f "$(ls "$build"/zorvane_*.deb | head -1)")
 echo "  $deb"
 dpkg-deb -f "$deb" Depends | sed 's/^/  /'
 dest="$work/root"
@@ -22,6 +22,7 @@ DESTDIR="$dest" cmake --install "$build" --prefix /usr > "$work/install.log" 2>&
 installed_files() { (cd "$dest" && find . -type f | sort); }
 check "the package holds what the install rules install" \
   diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort) <(installed_files)
+check "its dependencies resolve on this system" apt-get install -s -qq "$deb"
 check "the desktop entry is valid" desktop-file-validate "$dest/usr/share/applications/$id.desktop"
 check "the metadata is valid" appstreamcli validate --no-net --no-color "$dest/usr/share/metainfo/$id.metainfo.xml"
 check "the desktop entry dials tel: and callto: links" \
@@ -65,10 +66,28 @@ check "the file is the user's alone (0600)" test "$(stat -c %a "$user_config")" 
 check "the banner is in the XDG cache" test -f "$XDG_CACHE_HOME/zorvane/gonggao.png"
 check "the user's skins folder is there" test -d "$XDG_DATA_HOME/zorvane/Skins"
 check "the installation's texts stay out of the user's file" bash -c "! grep -aqi '^\[about\]' '$user_config'"
+click 按钮_1 # the key click's sound module loads at the first click
+check "its modules load from the installation's private folder" \
+  until_true 5 bash -c "grep -q '$dest/usr/lib/zorvane/zvsound.so' /proc/$client/maps && grep -q '$dest/usr/lib/zorvane/Skin.so' /proc/$client/maps"
 kill "$client" 2> /dev/null
 wait "$client" 2> /dev/null
 rm -f "/tmp/zorvane-$(id -u)/zorvane-${DISPLAY//:/_}".socket*
 snapshot > "$work/after.txt"
 check "nothing was written under the install root" diff "$work/before.txt" "$work/after.txt"
+
+# On a machine that is there to be changed (CI), the package goes into the system itself with
+# apt-get and out again with nothing left behind.
+if [ "${ZORVANE_SYSTEM_INSTALL:-0}" = 1 ] && ! dpkg-query -W zorvane > /dev/null 2>&1; then
+  echo "the package in the system:"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  apt() { $sudo env DEBIAN_FRONTEND=noninteractive apt-get -y -qq "$@" >> "$work/apt.log" 2>&1 || { cat "$work/apt.log"; return 1; }; }
+  check "apt-get installs it" apt install "$deb"
+  check "the menu has its entry" test -f "/usr/share/applications/$id.desktop"
+  check "every library it needs is there" bash -c "test -f /usr/share/zorvane/config.ini && ! ldd /usr/bin/zorvane /usr/lib/zorvane/*.so | grep -q 'not found'"
+  check "apt-get removes it" apt purge zorvane
+  left() { dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print substr($6, 2)}' | while read -r f; do [ -e "$f" ] && echo "$f"; done; }
+  check "nothing of it is left" test -z "$(left)"
+fi
 echo "install: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -13,6 +13,9 @@ if ! command -v dbus-run-session > /dev/null || ! command -v gnome-keyring-daemo
   exec env -u DBUS_SESSION_BUS_ADDRESS "$@"
 fi
 exec dbus-run-session -- bash -c '
-  printf zorvane-test | gnome-keyring-daemon --unlock --components=secrets > /dev/null 2>&1 ||
+  if printf zorvane-test | gnome-keyring-daemon --unlock --components=secrets > /dev/null 2>&1; then
+    export ZORVANE_KEYRING_UP=1 # a keyring answers: the tests that need one must not skip
+  else
     echo "notice: gnome-keyring-daemon did not start; the Secret Service tests skip"
+  fi
   exec "$@"' keyring "$@" 2> >(grep -v "Failed to set fd limit" >&2)
