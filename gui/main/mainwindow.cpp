@@ -67,6 +67,10 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments)
     // The operations send the customer id the account tab shows.
     auto customerId = [this] { return FromQ(accountTab->标签_ID->text()); };
     dialTab->Wire(&platform_, customerId, [this] { OpenPhoneBook(); });
+    dialTab->openHistory = [this] { OpenHistory(); };
+    dialTab->callRecorded = [this] {
+        if (history_) history_->Reload();
+    };
     settingsTab->Wire(&platform_, this, customerId, [this] { return RefreshAccountOverview(); });
     connect(dialTab->按钮_刷新, &QPushButton::clicked, this, [this] { RefreshAccountOverview(); });
 
@@ -105,6 +109,7 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments)
 MainWindow::~MainWindow() {
     if (login_) delete login_.data();
     if (skin_) delete skin_.data();
+    if (history_) delete history_.data();
     if (phoneBook_) {
         if (AddContactWindow* add = phoneBook_->addWindow()) delete add;
         delete phoneBook_.data();
@@ -140,6 +145,22 @@ PhoneBookWindow* MainWindow::OpenPhoneBook() {
     return phoneBook_;
 }
 
+HistoryWindow* MainWindow::OpenHistory() {
+    if (!history_) {
+        history_ = new HistoryWindow(platform_, this, [this](const QString& number) {
+            dialTab->编辑框_被叫号码->setText(number);
+            选择夹->setCurrentWidget(dialTab);
+            OnTrayEvent(TrayEvent::LeftReleased);
+            dialTab->编辑框_被叫号码->setFocus();
+        });
+        history_->show();
+    }
+    if (history_->isMinimized()) history_->showNormal();
+    history_->raise();
+    history_->activateWindow();
+    return history_;
+}
+
 void MainWindow::BuildMenu() {
     menuProgram = menuBar()->addMenu(U("程序(&P)"));
     menuProgram->setObjectName(U("程序(&P)"));
@@ -153,6 +174,8 @@ void MainWindow::BuildMenu() {
     menuProgram->addSeparator();
     item("号码选择(&R)", [this] { platform_.OpenUrl(HttpAddress(SiteHost(), paths::kNumberSelection)); });
     item("切换账号(&C)", [this] { OpenLoginWindow(); });
+    menuProgram->addSeparator();
+    item("通话记录(&L)", [this] { OpenHistory(); });
     menuProgram->addSeparator();
     item("关于Zorvane(&A)", [this] { OpenAbout(); });
     menuProgram->addSeparator();

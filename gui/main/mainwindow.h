@@ -6,6 +6,7 @@
 #include "gui/main/dialtab.h"
 #include "gui/main/settingstab.h"
 #include "gui/windows/aboutwindow.h"
+#include "gui/windows/historywindow.h"
 #include "gui/windows/loginwindow.h"
 #include "gui/windows/phonebookwindow.h"
 #include "gui/windows/skinwindow.h"
@@ -54,6 +55,9 @@ public:
     AboutWindow* OpenAbout();
     SkinWindow* skinWindow() const { return skin_; }
     AboutWindow* about() const { return about_; }
+    // The call history, or the open one brought forward.
+    HistoryWindow* OpenHistory();
+    HistoryWindow* history() const { return history_; }
 
     // Handlers of the shell, callable by tests.
     void OnTrayEvent(TrayEvent event);
@@ -98,6 +102,7 @@ private:
     QPointer<PhoneBookWindow> phoneBook_;
     QPointer<SkinWindow> skin_;
     QPointer<AboutWindow> about_;
+    QPointer<HistoryWindow> history_;
 };
 
 } // namespace zv
