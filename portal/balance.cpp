@@ -1,5 +1,7 @@
 #include "portal/balance.h"
 
+#include "store/settings.h"
+
 namespace zv {
 
 namespace {
@@ -54,6 +56,13 @@ Text FormatAmount(long long fen) {
     const long long a = fen < 0 ? -fen : fen;
     return (fen < 0 ? "-" : "") + FromNumber(a / 100) + (a % 100 < 10 ? ".0" : ".") + FromNumber(a % 100);
 }
+
+long long LowBalanceThreshold() {
+    const Text value = ReadSetting(keys::kLowBalance);
+    return value.empty() ? kDefaultLowBalance : ParseAmount(value).value_or(kDefaultLowBalance);
+}
+
+void WriteLowBalanceThreshold(long long fen) { WriteSetting(keys::kLowBalance, fen > 0 ? FormatAmount(fen) : "0"); }
 
 LowBalanceWatch::Reading LowBalanceWatch::Observe(std::optional<long long> balance, long long threshold) {
     if (threshold <= 0) {

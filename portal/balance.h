@@ -20,6 +20,12 @@ std::optional<long long> BalanceFen(std::string_view shown);
 // "5.00".
 Text FormatAmount(long long fen);
 
+// The threshold of config.ini in fen: 5.00 元 when the setting is missing or not an amount;
+// 0 turns the watch off.
+inline constexpr long long kDefaultLowBalance = 500;
+long long LowBalanceThreshold();
+void WriteLowBalanceThreshold(long long fen);
+
 // Below the threshold or not, and whether it has just fallen below: only a reading at or
 // above the threshold (or with the watch off) lets the next fall count again. A reading
 // that is not an amount is not low and leaves the watch as it was. A threshold of 0 (or

@@ -1,5 +1,8 @@
 #include "portal/balance.h"
+#include "store/profile.h"
+#include "store/settings.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace zv;
@@ -44,6 +47,23 @@ TEST(Amounts, TypedAndShownAmountsInFen) {
     EXPECT_EQ(FormatAmount(1050), "10.50");
     EXPECT_EQ(FormatAmount(7), "0.07");
     EXPECT_EQ(FormatAmount(-150), "-1.50");
+}
+
+TEST(LowBalanceThreshold, FiveYuanUnlessTheFileHoldsAnAmount) {
+    char tmpl[] = "/tmp/zvthresholdXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    SetProgramDir(dir);
+    EXPECT_EQ(LowBalanceThreshold(), 500) << "missing";
+    const std::pair<const char*, long long> rows[] = {{"abc", 500}, {"", 500}, {"12.5", 1250}, {"0", 0}, {"0.00", 0}};
+    for (const auto& [value, fen] : rows) {
+        WriteProfileValue(Proc().settingsPath, keys::kLowBalance.section, keys::kLowBalance.key, value);
+        EXPECT_EQ(LowBalanceThreshold(), fen) << value;
+    }
+    WriteLowBalanceThreshold(1050);
+    EXPECT_EQ(ReadProfileValue(Proc().settingsPath, keys::kLowBalance.section, keys::kLowBalance.key), "10.50");
+    WriteLowBalanceThreshold(0);
+    EXPECT_EQ(ReadProfileValue(Proc().settingsPath, keys::kLowBalance.section, keys::kLowBalance.key), "0");
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(LowBalanceWatch, TellsOncePerFallBelow) {

@@ -71,6 +71,7 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments)
     dialTab->callRecorded = [this] {
         if (history_) history_->Reload();
     };
+    balanceWatch = std::make_unique<BalanceWatch>(platform_, dialTab->标签_余额);
     settingsTab->Wire(&platform_, this, customerId, [this] { return RefreshAccountOverview(); });
     connect(dialTab->按钮_刷新, &QPushButton::clicked, this, [this] { RefreshAccountOverview(); });
 
@@ -161,6 +162,16 @@ HistoryWindow* MainWindow::OpenHistory() {
     return history_;
 }
 
+BalanceAlertWindow* MainWindow::OpenBalanceAlert() {
+    if (!balanceAlert_) {
+        balanceAlert_ = new BalanceAlertWindow(platform_, this, [this] { balanceWatch->Recolour(); });
+        balanceAlert_->show();
+    }
+    balanceAlert_->raise();
+    balanceAlert_->activateWindow();
+    return balanceAlert_;
+}
+
 void MainWindow::BuildMenu() {
     menuProgram = menuBar()->addMenu(U("程序(&P)"));
     menuProgram->setObjectName(U("程序(&P)"));
@@ -176,6 +187,7 @@ void MainWindow::BuildMenu() {
     item("切换账号(&C)", [this] { OpenLoginWindow(); });
     menuProgram->addSeparator();
     item("通话记录(&L)", [this] { OpenHistory(); });
+    item("余额提醒(&B)...", [this] { OpenBalanceAlert(); });
     menuProgram->addSeparator();
     item("关于Zorvane(&A)", [this] { OpenAbout(); });
     menuProgram->addSeparator();
@@ -242,7 +254,13 @@ LoginWindow* MainWindow::OpenLoginWindow() {
     // A number handed over meanwhile is asked about once the window has gone after a sign-in.
     connect(login_, &QObject::destroyed, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            if (signedIn_ && !login_) ConfirmHandedNumber();
+            if (!signedIn_ || login_) return;
+            if (justSignedIn_) {
+                justSignedIn_ = false;
+                WindowGuard guard(this);
+                if (!guard.Run([this] { balanceWatch->TellUntold(); })) return;
+            }
+            ConfirmHandedNumber();
         });
     });
     QPointer<LoginWindow> opened = login_;
@@ -257,6 +275,7 @@ void MainWindow::SignedInNow() {
     settingsTab->按钮_转接->setEnabled(true);
     settingsTab->按钮_黑名单->setEnabled(true);
     signedIn_ = true;
+    justSignedIn_ = true;
     settingsTab->互联网浏览器->Navigate(HttpAddress(PortalHost(), paths::kAccountShow));
 }
 
@@ -269,6 +288,7 @@ bool MainWindow::RefreshAccountOverview() {
     dialTab->ShowOverview(overview);
     accountTab->ShowOverview(overview);
     settingsTab->ShowForwardingNumbers(overview.forwardingNumbers);
+    balanceWatch->Check(overview.balance);
     return true;
 }
 
