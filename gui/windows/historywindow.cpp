@@ -26,13 +26,21 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow, std::funct
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(U("通话记录"));
     setWindowIcon(ProgramIcon());
-    resize(476, 330);
 
     超级列表框_通话记录 = new QTableWidget(0, 5, this);
     超级列表框_通话记录->setObjectName(U("超级列表框_通话记录"));
     超级列表框_通话记录->setHorizontalHeaderLabels({U("时间"), U("被叫号码"), U("姓名"), U("主叫号码"), U("结果")});
-    const int widths[] = {132, 100, 70, 100, 40};
-    for (int i = 0; i < 5; ++i) 超级列表框_通话记录->setColumnWidth(i, widths[i]);
+    // The time and the numbers of eleven or twelve digits fit whole; a longer name is cut.
+    const QFontMetrics fm = 超级列表框_通话记录->fontMetrics();
+    const int pad = 16;
+    const int number = fm.horizontalAdvance(QStringLiteral("057188776655")) + pad;
+    const int widths[] = {fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + pad, number, 72, number,
+                          fm.horizontalAdvance(U("结果")) + pad};
+    int total = 0;
+    for (int i = 0; i < 5; ++i) {
+        超级列表框_通话记录->setColumnWidth(i, widths[i]);
+        total += widths[i];
+    }
     超级列表框_通话记录->horizontalHeader()->setStretchLastSection(true);
     超级列表框_通话记录->horizontalHeader()->setHighlightSections(false);
     超级列表框_通话记录->verticalHeader()->hide();
@@ -78,6 +86,10 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow, std::funct
     layout->addWidget(超级列表框_通话记录, 1);
     layout->addLayout(buttons);
 
+    // The columns, the list's frame and a scroll bar, and the window's margins.
+    resize(total + 2 * 超级列表框_通话记录->frameWidth() +
+               style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, 超级列表框_通话记录) + 12,
+           330);
     PlaceNearParent(this, mainWindow);
     Reload();
 }
