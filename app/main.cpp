@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     zv::StartGeometryReport();
     zv::MainWindow window(platform, QCoreApplication::arguments());
     running = &window;
+    platform.UseTray(window.tray);
     window.Start();
     if (!platform.Ending()) {
         window.show();

@@ -39,6 +39,8 @@ public:
     Text OpenFileName(QWidget*, const Text&, const Text&) override { return {}; }
     void EndProgram() override {}
     bool Ending() const override { return false; }
+    bool TrayAvailable() const override { return false; }
+    void Notify(const Text&, const Text&) override {}
 };
 
 // Runs this program again in the given mode and returns what it printed.

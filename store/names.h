@@ -28,6 +28,9 @@ inline constexpr SettingKey kHue{"set", "SD"};
 inline constexpr SettingKey kSaturation{"set", "BHD"};
 inline constexpr SettingKey kBrightness{"set", "LD"};
 inline constexpr SettingKey kTransparency{"set", "TMD"};
+// The balance under which the client warns, in 元 with at most two decimals; "0" turns the
+// warning off.
+inline constexpr SettingKey kLowBalance{"set", "lowBalance"};
 // What the installation brings; never written by the program. An upgrade brings new "about"
 // texts; a user's own "server" (a test portal) goes before the installation's.
 inline constexpr SettingKey kVersion{"about", "ver", SettingSource::kInstallation};
@@ -45,6 +48,7 @@ inline constexpr const char* kQq = "QQ";
 namespace names {
 inline constexpr const char* kSettingsFile = "config.ini";
 inline constexpr const char* kPhoneBookFile = "phonebook.dat";
+inline constexpr const char* kCallHistoryFile = "callhistory.dat";
 inline constexpr const char* kSkinsFolder = "Skins";
 inline constexpr const char* kBannerFile = "gonggao.png";
 inline constexpr const char* kSkinLibrary = "Skin.so";

@@ -98,6 +98,7 @@ Process PortableFiles(const Text& dir) {
     p.settingsPath = p.programDir + "/" + names::kSettingsFile;
     p.installedSettingsPath = p.settingsPath;
     p.phoneBookPath = p.programDir + "/" + names::kPhoneBookFile;
+    p.callHistoryPath = p.programDir + "/" + names::kCallHistoryFile;
     p.skinsFolder = p.programDir + "/" + names::kSkinsFolder + "/";
     p.bannerPath = p.skinsFolder + names::kBannerFile;
     return p;
@@ -119,6 +120,7 @@ Process LocateFiles(const Text& exeDir, const EnvLookup& env) {
                        names::kSkinsFolder;
     p.settingsPath = config + "/" + names::kSettingsFile;
     p.phoneBookPath = config + "/" + names::kPhoneBookFile;
+    p.callHistoryPath = config + "/" + names::kCallHistoryFile;
     p.bannerPath = cache + "/" + names::kBannerFile;
     p.userSkinsFolder = skins + "/";
     p.userFolders[0] = config;
@@ -138,7 +140,7 @@ void UseFiles(const Process& files) {
             ::chmod(folder.c_str(), 0700);
     }
     if (!files.installed) return;
-    for (const Text& file : {files.settingsPath, files.phoneBookPath}) {
+    for (const Text& file : {files.settingsPath, files.phoneBookPath, files.callHistoryPath}) {
         struct stat st;
         if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
             ::chmod(file.c_str(), 0600);

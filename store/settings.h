@@ -16,6 +16,7 @@ struct Process {
     Text libraryDir;    // where the skin library and the sound module are
     Text settingsPath;  // the user's config.ini
     Text phoneBookPath; // phonebook.dat
+    Text callHistoryPath; // callhistory.dat, beside the phone book
     Text skinsFolder;   // the shipped Skins/, with the trailing "/"
     Text bannerPath;    // the login window's banner
     bool installed = false;

@@ -86,6 +86,7 @@ TEST_F(LocationsTest, PortableOrInstalledAndWhereEachFileGoes) {
         EXPECT_EQ(p.libraryDir, expect(r.library));
         const Text phoneBook = p.settingsPath.substr(0, p.settingsPath.rfind('/')) + "/phonebook.dat";
         EXPECT_EQ(p.phoneBookPath, phoneBook);
+        EXPECT_EQ(p.callHistoryPath, phoneBook.substr(0, phoneBook.rfind('/')) + "/callhistory.dat");
         const Text shipped = p.skinsFolder.substr(0, p.skinsFolder.size() - 6) + "config.ini"; // beside Skins/
         EXPECT_EQ(p.installedSettingsPath, r.installed ? shipped : p.settingsPath) << "the installation's config.ini";
     }
@@ -96,6 +97,8 @@ TEST_F(LocationsTest, AnInstalledClientWritesOnlyTheUsersFilesAndReadsTheInstall
     EnsureFolder(home + "/.config/zorvane", 0755); // made by hand, open to others
     ReplaceFile(home + "/.config/zorvane/phonebook.dat", "");
     ::chmod((home + "/.config/zorvane/phonebook.dat").c_str(), 0644);
+    ReplaceFile(home + "/.config/zorvane/callhistory.dat", "");
+    ::chmod((home + "/.config/zorvane/callhistory.dat").c_str(), 0644);
     const Process p = LocateFiles(root + "/usr/bin", [&home](const char* name) {
         return Text(name) == "HOME" ? home : Text();
     });
@@ -105,6 +108,7 @@ TEST_F(LocationsTest, AnInstalledClientWritesOnlyTheUsersFilesAndReadsTheInstall
     for (const char* folder : {"/.config/zorvane", "/.cache/zorvane", "/.local/share/zorvane/Skins"})
         EXPECT_EQ(Mode(home + folder), 0700u) << folder;
     EXPECT_EQ(Mode(p.phoneBookPath), 0600u);
+    EXPECT_EQ(Mode(p.callHistoryPath), 0600u);
     EXPECT_EQ(Mode(p.settingsPath), 0xFFFFu) << "start-up creates no settings file";
 
     // "about" always from the installation; "server" from the user's file when it has one.

@@ -3,8 +3,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -27,6 +29,11 @@ void TextLine(QByteArray& out, const QString& name, QString text) {
     out += "text:" + name.toUtf8() + ' ' + text.toUtf8() + '\n';
 }
 
+// A label's text colour, on a line of its own: "color:" + name, a space, "#rrggbb".
+void ColourLine(QByteArray& out, const QString& name, const QColor& colour) {
+    out += "color:" + name.toUtf8() + ' ' + colour.name().toLatin1() + '\n';
+}
+
 QRect Global(const QWidget* w, const QRect& local) { return QRect(w->mapToGlobal(local.topLeft()), local.size()); }
 
 void Report(const QString& path) {
@@ -37,10 +44,24 @@ void Report(const QString& path) {
                                                              : top->objectName();
         Line(out, QStringLiteral("window:") + window, top->frameGeometry());
         if (auto* box = qobject_cast<QMessageBox*>(top)) TextLine(out, QStringLiteral("QMessageBox"), box->text());
+        // An open menu's named items: "menu:" + the item's name.
+        if (auto* menu = qobject_cast<QMenu*>(top))
+            for (QAction* a : menu->actions())
+                if (!a->objectName().isEmpty() && a->isVisible())
+                    Line(out, QStringLiteral("menu:") + a->objectName(), Global(menu, menu->actionGeometry(a)));
+        // The notification-area icon's own balloon, where the desktop shows no notifications.
+        if (top->inherits("QBalloonTip")) {
+            QStringList texts;
+            for (const QLabel* l : top->findChildren<QLabel*>())
+                if (!l->text().isEmpty()) texts << l->text();
+            TextLine(out, QStringLiteral("QBalloonTip"), texts.join(QLatin1Char(' ')));
+        }
         for (QWidget* w : top->findChildren<QWidget*>()) {
             if (w->objectName().isEmpty() || !w->isVisible()) continue;
             Line(out, w->objectName(), Global(w, w->rect()));
             Line(out, window + QStringLiteral("/") + w->objectName(), Global(w, w->rect()));
+            if (auto* label = qobject_cast<QLabel*>(w))
+                ColourLine(out, w->objectName(), label->palette().color(label->foregroundRole()));
             if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->echoMode() == QLineEdit::Normal)
                 TextLine(out, w->objectName(), edit->text());
             if (auto* tabs = qobject_cast<QTabWidget*>(w))

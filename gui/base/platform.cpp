@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 namespace zv {
@@ -66,6 +67,14 @@ Text DesktopPlatform::OpenFileName(QWidget* parent, const Text& caption, const T
     // Paths on this system are UTF-8 bytes; the store opens them as given.
     return path.toUtf8().toStdString();
 }
+
+bool DesktopPlatform::TrayAvailable() const { return tray_ && QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void DesktopPlatform::Notify(const Text& title, const Text& text) {
+    if (tray_) tray_->showMessage(ToQ(title), ToQ(text), QSystemTrayIcon::Warning, 20000);
+}
+
+void DesktopPlatform::UseTray(QSystemTrayIcon* tray) { tray_ = tray; }
 
 void DesktopPlatform::EndProgram() {
     ending_ = true;

@@ -1,8 +1,11 @@
-// Every message box, file dialog, browser opening and program end goes through here,
-// so tests can answer them.
+// Every message box, file dialog, browser opening, notification and program end goes
+// through here, so tests can answer them.
 #pragma once
 
 #include "net/text.h"
+
+#include <QPointer>
+#include <QSystemTrayIcon>
 
 class QWidget;
 
@@ -42,6 +45,10 @@ public:
     virtual Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) = 0;
     virtual void EndProgram() = 0;
     virtual bool Ending() const = 0;
+    // True when the desktop has a notification area that can show a notification.
+    virtual bool TrayAvailable() const = 0;
+    // A notification from the notification-area icon.
+    virtual void Notify(const Text& title, const Text& text) = 0;
 };
 
 // The real services of the desktop.
@@ -52,9 +59,14 @@ public:
     Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) override;
     void EndProgram() override;
     bool Ending() const override { return ending_; }
+    bool TrayAvailable() const override;
+    void Notify(const Text& title, const Text& text) override;
+    // The icon that shows the notifications: the main window's.
+    void UseTray(QSystemTrayIcon* tray);
 
 private:
     bool ending_ = false;
+    QPointer<QSystemTrayIcon> tray_;
 };
 
 } // namespace zv

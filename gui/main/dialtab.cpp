@@ -5,12 +5,25 @@
 #include "gui/base/widgets.h"
 #include "gui/main/page.h"
 #include "portal/operations.h"
+#include "store/callhistory.h"
 #include "store/settings.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace zv {
+
+namespace {
+// Kept whatever becomes of the window meanwhile: the call went out.
+void RecordCall(const Text& caller, const Text& callee, Verdict verdict) {
+    const CallOutcome outcome = verdict == Verdict::Accepted  ? CallOutcome::Accepted
+                                : verdict == Verdict::Refused ? CallOutcome::Refused
+                                                              : CallOutcome::Unknown;
+    CallHistory(Proc().callHistoryPath)
+        .Add({LocalTimeText(std::time(nullptr)), caller, callee,
+              ContactNameFor(PhoneBook(Proc().phoneBookPath).List(), callee), outcome});
+}
+} // namespace
 
 DialTab::DialTab(QWidget* parent) : QWidget(parent) {
     分组框_基本信息 = Group(this, "分组框9", "基本信息", OnPage(5, 28, 285, 77));
@@ -70,6 +83,22 @@ void DialTab::Wire(Platform* platform, std::function<Text()> customerId, std::fu
     });
     编辑框_被叫号码->installEventFilter(this);
     按钮_删除号码->installEventFilter(this);
+    编辑框_被叫号码->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(编辑框_被叫号码, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { CalleeMenu()->popup(编辑框_被叫号码->mapToGlobal(at)); });
+}
+
+QMenu* DialTab::CalleeMenu() {
+    QMenu* menu = 编辑框_被叫号码->createStandardContextMenu();
+    menu->setObjectName(QStringLiteral("calleeMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSeparator();
+    QAction* history = menu->addAction(U("通话记录"));
+    history->setObjectName(U("通话记录"));
+    connect(history, &QAction::triggered, this, [this] {
+        if (openHistory) openHistory();
+    });
+    return menu;
 }
 
 void DialTab::ShowOverview(const AccountOverview& o) {
@@ -88,11 +117,13 @@ void DialTab::PlaceCall() {
     if (!callee.empty() && platform_) {
         WindowGuard guard(this);
         PortalResult result;
-        if (!guard.Run([&] {
-                result = PlaceCallRequest(PortalHost(), customerId_ ? customerId_() : Text(),
-                                          FromQ(组合框_主叫号码->currentText()), callee);
-            }))
-            return;
+        const Text caller = FromQ(组合框_主叫号码->currentText());
+        const bool stayed = guard.Run([&] {
+            result = PlaceCallRequest(PortalHost(), customerId_ ? customerId_() : Text(), caller, callee);
+        });
+        RecordCall(caller, callee, result.verdict);
+        if (!stayed) return;
+        if (callRecorded) callRecorded();
         const bool alive = guard.Run([&] {
             if (result.verdict == Verdict::Accepted)
                 platform_->MessageBox(Gbk("拨打成功，请等待接听电话！"), box::kOkButton | box::kInformationIcon,

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <functional>
 #include <vector>
@@ -31,6 +32,12 @@ public:
     void DeleteClicked();
     void DeleteRightReleased();
     std::vector<QPushButton*> keypad() const;
+    // The callee box's own edit menu with "通话记录" after it.
+    QMenu* CalleeMenu();
+
+    // Set by the main window: opens the call history; runs after a call was kept in it.
+    std::function<void()> openHistory;
+    std::function<void()> callRecorded;
 
     QGroupBox* 分组框_基本信息;
     QLabel* 标签_客户名称;

@@ -67,6 +67,11 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments)
     // The operations send the customer id the account tab shows.
     auto customerId = [this] { return FromQ(accountTab->标签_ID->text()); };
     dialTab->Wire(&platform_, customerId, [this] { OpenPhoneBook(); });
+    dialTab->openHistory = [this] { OpenHistory(); };
+    dialTab->callRecorded = [this] {
+        if (history_) history_->Reload();
+    };
+    balanceWatch = std::make_unique<BalanceWatch>(platform_, dialTab->标签_余额);
     settingsTab->Wire(&platform_, this, customerId, [this] { return RefreshAccountOverview(); });
     connect(dialTab->按钮_刷新, &QPushButton::clicked, this, [this] { RefreshAccountOverview(); });
 
@@ -105,6 +110,7 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments)
 MainWindow::~MainWindow() {
     if (login_) delete login_.data();
     if (skin_) delete skin_.data();
+    if (history_) delete history_.data();
     if (phoneBook_) {
         if (AddContactWindow* add = phoneBook_->addWindow()) delete add;
         delete phoneBook_.data();
@@ -140,6 +146,32 @@ PhoneBookWindow* MainWindow::OpenPhoneBook() {
     return phoneBook_;
 }
 
+HistoryWindow* MainWindow::OpenHistory() {
+    if (!history_) {
+        history_ = new HistoryWindow(platform_, this, [this](const QString& number) {
+            dialTab->编辑框_被叫号码->setText(number);
+            选择夹->setCurrentWidget(dialTab);
+            OnTrayEvent(TrayEvent::LeftReleased);
+            dialTab->编辑框_被叫号码->setFocus();
+        });
+        history_->show();
+    }
+    if (history_->isMinimized()) history_->showNormal();
+    history_->raise();
+    history_->activateWindow();
+    return history_;
+}
+
+BalanceAlertWindow* MainWindow::OpenBalanceAlert() {
+    if (!balanceAlert_) {
+        balanceAlert_ = new BalanceAlertWindow(platform_, this, [this] { balanceWatch->Recolour(); });
+        balanceAlert_->show();
+    }
+    balanceAlert_->raise();
+    balanceAlert_->activateWindow();
+    return balanceAlert_;
+}
+
 void MainWindow::BuildMenu() {
     menuProgram = menuBar()->addMenu(U("程序(&P)"));
     menuProgram->setObjectName(U("程序(&P)"));
@@ -153,6 +185,9 @@ void MainWindow::BuildMenu() {
     menuProgram->addSeparator();
     item("号码选择(&R)", [this] { platform_.OpenUrl(HttpAddress(SiteHost(), paths::kNumberSelection)); });
     item("切换账号(&C)", [this] { OpenLoginWindow(); });
+    menuProgram->addSeparator();
+    item("通话记录(&L)", [this] { OpenHistory(); });
+    item("余额提醒(&B)...", [this] { OpenBalanceAlert(); });
     menuProgram->addSeparator();
     item("关于Zorvane(&A)", [this] { OpenAbout(); });
     menuProgram->addSeparator();
@@ -221,7 +256,13 @@ LoginWindow* MainWindow::OpenLoginWindow() {
     // A number handed over meanwhile is asked about once the window has gone after a sign-in.
     connect(login_, &QObject::destroyed, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            if (signedIn_ && !login_) ConfirmHandedNumber();
+            if (!signedIn_ || login_) return;
+            if (justSignedIn_) {
+                justSignedIn_ = false;
+                WindowGuard guard(this);
+                if (!guard.Run([this] { balanceWatch->TellUntold(); })) return;
+            }
+            ConfirmHandedNumber();
         });
     });
     QPointer<LoginWindow> opened = login_;
@@ -236,6 +277,7 @@ void MainWindow::SignedInNow() {
     settingsTab->按钮_转接->setEnabled(true);
     settingsTab->按钮_黑名单->setEnabled(true);
     signedIn_ = true;
+    justSignedIn_ = true;
     settingsTab->互联网浏览器->Navigate(HttpAddress(PortalHost(), paths::kAccountShow));
 }
 
@@ -248,6 +290,7 @@ bool MainWindow::RefreshAccountOverview() {
     dialTab->ShowOverview(overview);
     accountTab->ShowOverview(overview);
     settingsTab->ShowForwardingNumbers(overview.forwardingNumbers);
+    balanceWatch->Check(overview.balance);
     return true;
 }
 

@@ -3,9 +3,12 @@
 
 #include "gui/base/platform.h"
 #include "gui/main/accounttab.h"
+#include "gui/main/balancewatch.h"
 #include "gui/main/dialtab.h"
 #include "gui/main/settingstab.h"
 #include "gui/windows/aboutwindow.h"
+#include "gui/windows/balancealertwindow.h"
+#include "gui/windows/historywindow.h"
 #include "gui/windows/loginwindow.h"
 #include "gui/windows/phonebookwindow.h"
 #include "gui/windows/skinwindow.h"
@@ -16,6 +19,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
+#include <memory>
 
 namespace zv {
 
@@ -54,6 +58,11 @@ public:
     AboutWindow* OpenAbout();
     SkinWindow* skinWindow() const { return skin_; }
     AboutWindow* about() const { return about_; }
+    // The call history, or the open one brought forward.
+    HistoryWindow* OpenHistory();
+    HistoryWindow* history() const { return history_; }
+    BalanceAlertWindow* OpenBalanceAlert();
+    BalanceAlertWindow* balanceAlert() const { return balanceAlert_; }
 
     // Handlers of the shell, callable by tests.
     void OnTrayEvent(TrayEvent event);
@@ -72,6 +81,7 @@ public:
     QTimer* 时钟_更新公告;
     QSystemTrayIcon* tray;
     bool freeMode = false;
+    std::unique_ptr<BalanceWatch> balanceWatch;
 
     static constexpr int kClientWidth = 296;
     static constexpr int kClientHeight = 486;
@@ -94,10 +104,13 @@ private:
     bool signedIn_ = false;
     bool numberWaits_ = false;
     bool confirming_ = false;
+    bool justSignedIn_ = false;
     QPointer<LoginWindow> login_;
     QPointer<PhoneBookWindow> phoneBook_;
     QPointer<SkinWindow> skin_;
     QPointer<AboutWindow> about_;
+    QPointer<HistoryWindow> history_;
+    QPointer<BalanceAlertWindow> balanceAlert_;
 };
 
 } // namespace zv

@@ -248,6 +248,8 @@ shot about
 click AboutWindow/按钮1
 check "确定 closes it" until_true 5 window_gone AboutWindow
 
+. "$root/tests/e2e/steps-history.sh"
+
 step "hide to the tray and come back"
 main_id=$(xdotool search --onlyvisible --name 'Zorvane系统' | head -1)
 xdotool windowminimize "$main_id"

@@ -44,6 +44,8 @@ public:
     }
     void EndProgram() override { ++ends; }
     bool Ending() const override { return ends > 0; }
+    bool TrayAvailable() const override { return trayAvailable; }
+    void Notify(const zv::Text& title, const zv::Text& text) override { notices.push_back({title, text}); }
 
     std::vector<BoxCall> boxes;
     std::deque<int> answers;
@@ -52,6 +54,8 @@ public:
     std::deque<zv::Text> files;
     std::function<void(const BoxCall&)> onBox;
     int ends = 0;
+    bool trayAvailable = true;
+    std::vector<std::pair<zv::Text, zv::Text>> notices; // title, text
 };
 
 } // namespace zvtest

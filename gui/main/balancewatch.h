@@ -1,0 +1,38 @@
+// The balance watch: below the threshold of config.ini the balance label turns red, and
+// each fall below is told once, by a notification or, without a notification area, by a
+// message box at the next sign-in.
+#pragma once
+
+#include "gui/base/platform.h"
+#include "portal/balance.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QPointer>
+
+namespace zv {
+
+class BalanceWatch {
+public:
+    BalanceWatch(Platform& platform, QLabel* balanceLabel);
+    // After each refresh that read the account page, with the balance it shows.
+    void Check(const Text& balance);
+    // The label's colour by the balance it shows, after the threshold changed.
+    void Recolour();
+    // After a sign-in: a fall below that no notification could tell, in a message box.
+    void TellUntold();
+
+    static QColor LowColour() { return QColor(0xd0, 0x10, 0x10); }
+    // The words of the notification and of the message box.
+    static Text Message(const Text& balance, long long thresholdFen);
+
+private:
+    void Colour(bool low);
+    Platform& platform_;
+    QPointer<QLabel> label_;
+    LowBalanceWatch watch_;
+    bool untold_ = false;
+    Text untoldText_;
+};
+
+} // namespace zv

@@ -1,0 +1,66 @@
+#include "gui/windows/balancealertwindow.h"
+
+#include "gui/base/guard.h"
+#include "portal/balance.h"
+#include "store/settings.h"
+
+#include <QKeyEvent>
+
+namespace zv {
+
+BalanceAlertWindow::BalanceAlertWindow(Platform& platform, QWidget* mainWindow, std::function<void()> saved)
+    : QWidget(mainWindow, Qt::Window | Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                              Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
+      platform_(platform), saved_(std::move(saved)) {
+    setObjectName(QStringLiteral("BalanceAlertWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(U("余额提醒"));
+    setFixedSize(264, 112);
+    Caption(this, "余额低于此金额时提醒：", {14, 12, 236, 18});
+    编辑框_提醒金额 = Make<QLineEdit>(this, "编辑框_提醒金额", {14, 36, 96, 22});
+    编辑框_提醒金额->setMaxLength(12);
+    Caption(this, "元（填 0 不提醒）", {116, 38, 134, 18});
+    按钮_确定 = Button(this, "按钮_确定", "确定", {104, 76, 70, 24});
+    按钮_取消 = Button(this, "按钮_取消", "取消", {180, 76, 70, 24});
+    按钮_确定->setDefault(true);
+    connect(按钮_确定, &QPushButton::clicked, this, [this] { Save(); });
+    connect(按钮_取消, &QPushButton::clicked, this, [this] { close(); });
+    编辑框_提醒金额->installEventFilter(this);
+
+    const long long threshold = LowBalanceThreshold();
+    编辑框_提醒金额->setText(ToQ(threshold > 0 ? FormatAmount(threshold) : Text("0")));
+    编辑框_提醒金额->selectAll();
+    PlaceNearParent(this, mainWindow);
+}
+
+void BalanceAlertWindow::Save() {
+    const auto fen = ParseAmount(FromQ(编辑框_提醒金额->text()));
+    if (!fen) {
+        WindowGuard guard(this);
+        if (!guard.Run([this] {
+                platform_.MessageBox(Gbk("请输入金额：数字，最多两位小数，例如 5 或 10.50；填 0 不提醒。"),
+                                     box::kOkButton | box::kExclamationIcon, Gbk("余额提醒"));
+            }))
+            return;
+        编辑框_提醒金额->setFocus();
+        编辑框_提醒金额->selectAll();
+        return;
+    }
+    WriteLowBalanceThreshold(*fen);
+    if (saved_) saved_();
+    close();
+}
+
+bool BalanceAlertWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == 编辑框_提醒金额 && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            Save();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace zv
