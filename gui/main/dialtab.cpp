@@ -88,11 +88,16 @@ void DialTab::PlaceCall() {
     if (!callee.empty() && platform_) {
         WindowGuard guard(this);
         PortalResult result;
-        if (!guard.Run([&] {
+        if (!guard.Request(按钮_拨打, [&] {
                 result = PlaceCallRequest(PortalHost(), customerId_ ? customerId_() : Text(),
                                           FromQ(组合框_主叫号码->currentText()), callee);
             }))
             return;
+        // Nothing was placed; the person places the call again once signed in.
+        if (result.verdict == Verdict::SignedOut) {
+            if (signInLapsed) signInLapsed();
+            return;
+        }
         const bool alive = guard.Run([&] {
             if (result.verdict == Verdict::Accepted)
                 platform_->MessageBox(Gbk("拨打成功，请等待接听电话！"), box::kOkButton | box::kInformationIcon,
@@ -102,7 +107,7 @@ void DialTab::PlaceCall() {
                 platform_->MessageBox(Gbk("拨打结果未知，请勿重复拨打，请稍候留意来电"),
                                       box::kOkButton | box::kExclamationIcon, Gbk("结果未知"));
             else
-                platform_->MessageBox(Gbk("拨打失败，请检查！"), box::kOkButton | box::kStopIcon);
+                platform_->MessageBox(WithReason(Gbk("拨打失败，请检查！"), result), box::kOkButton | box::kStopIcon);
         });
         if (!alive) return;
     }
@@ -143,7 +148,8 @@ bool DialTab::eventFilter(QObject* watched, QEvent* e) {
     if (watched == 编辑框_被叫号码 && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && platform_) {
-            ConfirmCall();
+            // Not while a call started here still waits for the portal.
+            if (按钮_拨打->isEnabled()) ConfirmCall();
             return true;
         }
     }

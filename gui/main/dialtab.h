@@ -30,6 +30,8 @@ public:
     void DeleteClicked();
     void DeleteRightReleased();
     std::vector<QPushButton*> keypad() const;
+    // Runs when the portal answers a call with its sign-in page.
+    std::function<void()> signInLapsed;
 
     QGroupBox* 分组框_基本信息;
     QLabel* 标签_客户名称;
