@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -31,6 +32,8 @@ QRect Global(const QWidget* w, const QRect& local) { return QRect(w->mapToGlobal
 
 void Report(const QString& path) {
     QByteArray out;
+    // A request waits: the busy cursor is over every window.
+    if (const QCursor* c = QGuiApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor) out += "cursor:busy\n";
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible()) continue;
         const QString window = top->objectName().isEmpty() ? QString::fromLatin1(top->metaObject()->className())
@@ -41,6 +44,7 @@ void Report(const QString& path) {
             if (w->objectName().isEmpty() || !w->isVisible()) continue;
             Line(out, w->objectName(), Global(w, w->rect()));
             Line(out, window + QStringLiteral("/") + w->objectName(), Global(w, w->rect()));
+            if (!w->isEnabled()) out += "disabled:" + w->objectName().toUtf8() + '\n';
             if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->echoMode() == QLineEdit::Normal)
                 TextLine(out, w->objectName(), edit->text());
             if (auto* tabs = qobject_cast<QTabWidget*>(w))

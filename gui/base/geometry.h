@@ -1,6 +1,6 @@
 // For end-to-end scripts that drive the program with mouse and keys: where each named
-// control is on the screen, and what the text boxes and message boxes say, written to a file
-// while ZORVANE_GEOMETRY_FILE names one.
+// control is on the screen, which are disabled, whether the busy cursor shows, and what the
+// text boxes and message boxes say, written to a file while ZORVANE_GEOMETRY_FILE names one.
 #pragma once
 
 namespace zv {

@@ -224,6 +224,8 @@ check "the login window opens again" until_true 5 window_shown LoginWindow
 check "the sign-in with the new password succeeds" sign_in $((n - 1)) newpass9
 check "the portal saw it" in_log "j_password=newpass9&j_captcha_response="
 
+. "$root/tests/e2e/steps-outcomes.sh"
+
 step "hide to the tray and come back"
 main_id=$(xdotool search --onlyvisible --name 'Zorvane系统' | head -1)
 xdotool windowminimize "$main_id"
