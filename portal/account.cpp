@@ -25,8 +25,8 @@ bool IsSignInPage(const WebReply& reply) {
     // Searched in the bytes as they came (UTF-8): the form's field names are ASCII, and a page
     // that does not convert is still the sign-in page.
     const Bytes& b = reply.body;
-    return reply.completed() && b.find("帐户资料管理") == Bytes::npos && b.find("j_username") != Bytes::npos &&
-           b.find("j_password") != Bytes::npos;
+    return reply.completed() && b.find("帐户资料管理") == Bytes::npos &&
+           b.find("j_username") != Bytes::npos && b.find("j_password") != Bytes::npos;
 }
 
 Text FailureReason(const PortalResult& r) {

@@ -11,7 +11,7 @@ using zvtest::SignedInTest;
 namespace {
 
 class OutcomeTest : public SignedInTest {
-protected:
+  protected:
     DialTab* dial() { return main->dialTab; }
     SettingsTab* settings() { return main->settingsTab; }
     void FillPasswords() {
@@ -127,7 +127,8 @@ TEST_F(OutcomeTest, AWaitingRequestShowsItIsBusy) {
     };
     const std::vector<Row> rows = {
         {"refresh", dial()->按钮_刷新, [] {}, "/views/myzorvane/main.jsp"},
-        {"call", dial()->按钮_拨打, [this] { dial()->编辑框_被叫号码->setText(QStringLiteral("13900001111")); },
+        {"call", dial()->按钮_拨打,
+         [this] { dial()->编辑框_被叫号码->setText(QStringLiteral("13900001111")); },
          "/views/contact.mvc?method=conference"},
         {"options", settings()->按钮_提交设置参数, [] {}, "/views/customer.mvc?method=setting"},
         {"password", settings()->按钮_修改密码, [this] { FillPasswords(); },
@@ -150,7 +151,8 @@ TEST_F(OutcomeTest, AWaitingRequestShowsItIsBusy) {
             disabled = !r.button->isEnabled();
             busy = Busy();
             // Enter in the callee box does not start a second call meanwhile.
-            if (r.button == dial()->按钮_拨打) QTest::keyClick(dial()->编辑框_被叫号码, Qt::Key_Return);
+            if (r.button == dial()->按钮_拨打)
+                QTest::keyClick(dial()->编辑框_被叫号码, Qt::Key_Return);
             portal.ClearFaults(); // the stalled reply now arrives
         });
         look.start(5);
@@ -161,7 +163,8 @@ TEST_F(OutcomeTest, AWaitingRequestShowsItIsBusy) {
         EXPECT_TRUE(r.button->isEnabled()) << r.what;
         EXPECT_FALSE(Busy()) << r.what;
         EXPECT_EQ(Requests(r.path).size(), 1u) << r.what;
-        for (const auto& b : platform.boxes) EXPECT_NE(b.text, Gbk("确认拨打？")) << r.what;
+        for (const auto& b : platform.boxes)
+            EXPECT_NE(b.text, Gbk("确认拨打？")) << r.what;
     }
     EXPECT_EQ(portal.account().calls.size(), 1u);
 
@@ -189,16 +192,21 @@ TEST_F(OutcomeTest, WhenNoBrowserOpensTheAddressIsShown) {
     };
     const std::vector<Row> rows = {
         {[this] { main->menuProgram->findChild<QAction*>(U("主页(&H)"))->trigger(); }, site + "/"},
-        {[this] { main->menuProgram->findChild<QAction*>(U("充值(&P)"))->trigger(); }, site + "/qarlo/pay.html"},
-        {[this] { main->menuProgram->findChild<QAction*>(U("号码选择(&R)"))->trigger(); }, site + "/qarlo/No.html"},
-        {[login] { QTest::mouseClick(login->画板_公告, Qt::LeftButton); }, site + "/qarlo/gonggao.html"},
-        {[login] { QTest::mouseClick(login->超级链接框_注册, Qt::LeftButton); }, site + "/qarlo/reg.html"},
+        {[this] { main->menuProgram->findChild<QAction*>(U("充值(&P)"))->trigger(); },
+         site + "/qarlo/pay.html"},
+        {[this] { main->menuProgram->findChild<QAction*>(U("号码选择(&R)"))->trigger(); },
+         site + "/qarlo/No.html"},
+        {[login] { QTest::mouseClick(login->画板_公告, Qt::LeftButton); },
+         site + "/qarlo/gonggao.html"},
+        {[login] { QTest::mouseClick(login->超级链接框_注册, Qt::LeftButton); },
+         site + "/qarlo/reg.html"},
     };
     for (const Row& r : rows) {
         platform.boxes.clear();
         r.open();
         ASSERT_EQ(platform.boxes.size(), 1u) << r.url;
-        EXPECT_EQ(platform.boxes[0].text, Gbk("无法打开浏览器，请复制下面的地址，在浏览器中打开：") + "\n" + r.url);
+        EXPECT_EQ(platform.boxes[0].text,
+                  Gbk("无法打开浏览器，请复制下面的地址，在浏览器中打开：") + "\n" + r.url);
         EXPECT_EQ(platform.boxes[0].style, 48);
         EXPECT_EQ(platform.urls.back(), r.url);
     }

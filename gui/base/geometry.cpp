@@ -33,7 +33,8 @@ QRect Global(const QWidget* w, const QRect& local) { return QRect(w->mapToGlobal
 void Report(const QString& path) {
     QByteArray out;
     // A request waits: the busy cursor is over every window.
-    if (const QCursor* c = QGuiApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor) out += "cursor:busy\n";
+    if (const QCursor* c = QGuiApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor)
+        out += "cursor:busy\n";
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible()) continue;
         const QString window = top->objectName().isEmpty() ? QString::fromLatin1(top->metaObject()->className())

@@ -60,7 +60,9 @@ int DesktopPlatform::MessageBox(const Text& text, int style, const Text& title) 
     return made.size() == 1 ? kOk : kCancel;
 }
 
-bool DesktopPlatform::OpenUrl(const Text& url) { return QDesktopServices::openUrl(QUrl(ToQ(url))); }
+bool DesktopPlatform::OpenUrl(const Text& url) {
+    return QDesktopServices::openUrl(QUrl(ToQ(url)));
+}
 
 void OpenInBrowser(Platform& platform, const Text& url) {
     if (platform.OpenUrl(url)) return;

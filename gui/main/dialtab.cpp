@@ -107,7 +107,8 @@ void DialTab::PlaceCall() {
                 platform_->MessageBox(Gbk("拨打结果未知，请勿重复拨打，请稍候留意来电"),
                                       box::kOkButton | box::kExclamationIcon, Gbk("结果未知"));
             else
-                platform_->MessageBox(WithReason(Gbk("拨打失败，请检查！"), result), box::kOkButton | box::kStopIcon);
+                platform_->MessageBox(WithReason(Gbk("拨打失败，请检查！"), result),
+                                      box::kOkButton | box::kStopIcon);
         });
         if (!alive) return;
     }

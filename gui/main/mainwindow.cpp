@@ -74,7 +74,8 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments)
     connect(dialTab->按钮_刷新, &QPushButton::clicked, this, [this] {
         WindowGuard guard(this);
         PortalResult refreshed;
-        if (guard.Request(dialTab->按钮_刷新, [&] { refreshed = RefreshAccountOverview(); })) TellRefresh(refreshed);
+        if (guard.Request(dialTab->按钮_刷新, [&] { refreshed = RefreshAccountOverview(); }))
+            TellRefresh(refreshed);
     });
 
     // "/free" counts only as the first argument, exactly so written.
@@ -158,7 +159,8 @@ void MainWindow::BuildMenu() {
     item("主页(&H)", [this] { OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kHome)); });
     item("充值(&P)", [this] { OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kPay)); });
     menuProgram->addSeparator();
-    item("号码选择(&R)", [this] { OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kNumberSelection)); });
+    item("号码选择(&R)",
+         [this] { OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kNumberSelection)); });
     item("切换账号(&C)", [this] { OpenLoginWindow(); });
     menuProgram->addSeparator();
     item("关于Zorvane(&A)", [this] { OpenAbout(); });
@@ -251,7 +253,8 @@ void MainWindow::SignedInNow() {
 PortalResult MainWindow::RefreshAccountOverview() {
     WindowGuard guard(this);
     AccountOverview overview;
-    if (!guard.Run([&] { overview = ReadAccountOverview(PortalHost()); })) return {Verdict::Unknown, RequestEnd::Abandoned};
+    if (!guard.Run([&] { overview = ReadAccountOverview(PortalHost()); }))
+        return {Verdict::Unknown, RequestEnd::Abandoned};
     // A page that did not arrive or convert leaves everything as it was.
     if (overview.read) {
         dialTab->ShowOverview(overview);
@@ -263,12 +266,14 @@ PortalResult MainWindow::RefreshAccountOverview() {
 
 void MainWindow::TellRefresh(const PortalResult& refreshed) {
     if (refreshed.accepted() || refreshed.end == RequestEnd::Abandoned) return;
-    if (refreshed.verdict == Verdict::SignedOut) {
+    // Right after a sign-in, with the login window still open, the sign-in page is no lapse to
+    // sign in again from, only a page that could not be read.
+    if (refreshed.verdict == Verdict::SignedOut && !login_) {
         SignInLapsed();
         return;
     }
-    platform_.MessageBox(WithReason(Gbk("刷新失败，未能读取帐户信息"), refreshed), box::kOkButton | box::kExclamationIcon,
-                         Gbk("刷新失败"));
+    platform_.MessageBox(WithReason(Gbk("刷新失败，未能读取帐户信息"), refreshed),
+                         box::kOkButton | box::kExclamationIcon, Gbk("刷新失败"));
 }
 
 void MainWindow::SignInLapsed() {
@@ -282,8 +287,8 @@ void MainWindow::SignInLapsed() {
     tellingLapse_ = true;
     WindowGuard guard(this);
     if (!guard.Run([this] {
-            platform_.MessageBox(Gbk("登录已超时，请重新登录"), box::kOkButton | box::kExclamationIcon,
-                                 Gbk("登录超时"));
+            platform_.MessageBox(Gbk("登录已超时，请重新登录"),
+                                 box::kOkButton | box::kExclamationIcon, Gbk("登录超时"));
         }))
         return;
     tellingLapse_ = false;

@@ -103,7 +103,7 @@ private:
     bool signedIn_ = false;
     bool numberWaits_ = false;
     bool confirming_ = false;
-    Text account_;           // the account that signed in last
+    Text account_; // the account that signed in last
     bool tellingLapse_ = false;
     QPointer<LoginWindow> login_;
     QPointer<PhoneBookWindow> phoneBook_;

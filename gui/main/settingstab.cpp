@@ -205,10 +205,12 @@ void SettingsTab::AddForwarding() {
     }
     // Why: the add that did not arrive whole, else the list that could not be read, else the
     // portal that answered and did not take the number.
-    const PortalResult why = sent != RequestEnd::Completed ? PortalResult{VerdictOf(sent, true, false), sent}
-                             : !refreshed.accepted()       ? refreshed
-                                                           : PortalResult{Verdict::Refused, RequestEnd::Completed};
-    platform_->MessageBox(WithReason(Gbk("添加失败！"), why), box::kOkButton | box::kExclamationIcon, Gbk("错误"));
+    const PortalResult why =
+        sent != RequestEnd::Completed ? PortalResult{VerdictOf(sent, true, false), sent}
+        : !refreshed.accepted()       ? refreshed
+                                      : PortalResult{Verdict::Refused, RequestEnd::Completed};
+    platform_->MessageBox(WithReason(Gbk("添加失败！"), why),
+                          box::kOkButton | box::kExclamationIcon, Gbk("错误"));
 }
 
 void SettingsTab::ShowMemo() {
@@ -272,8 +274,9 @@ void SettingsTab::SubmitOptions() {
                               SelectedValue(组合框_免打扰提示音)};
     WindowGuard guard(this);
     PortalResult result;
-    if (!guard.Request(按钮_提交设置参数,
-                       [&] { result = zv::SubmitOptions(PortalHost(), customerId_ ? customerId_() : Text(), o); }))
+    if (!guard.Request(按钮_提交设置参数, [&] {
+            result = zv::SubmitOptions(PortalHost(), customerId_ ? customerId_() : Text(), o);
+        }))
         return;
     if (result.verdict == Verdict::SignedOut)
         Lapsed();
@@ -283,8 +286,8 @@ void SettingsTab::SubmitOptions() {
         platform_->MessageBox(Gbk("设置结果未知，请勿重复提交，刷新后查看"), box::kOkButton | box::kExclamationIcon,
                               Gbk("结果未知"));
     else
-        platform_->MessageBox(WithReason(Gbk("设置失败！"), result), box::kOkButton | box::kStopIcon | box::kInformationIcon,
-                              Gbk("失败"));
+        platform_->MessageBox(WithReason(Gbk("设置失败！"), result),
+                              box::kOkButton | box::kStopIcon | box::kInformationIcon, Gbk("失败"));
 }
 
 void SettingsTab::AddBlacklist() {
@@ -309,7 +312,8 @@ void SettingsTab::AddBlacklist() {
     else if (result.accepted())
         platform_->MessageBox(Gbk("新增黑名单成功！"), box::kOkButton | box::kInformationIcon);
     else
-        platform_->MessageBox(WithReason(Gbk("新增黑名单失败！"), result), box::kOkButton | box::kStopIcon);
+        platform_->MessageBox(WithReason(Gbk("新增黑名单失败！"), result),
+                              box::kOkButton | box::kStopIcon);
 }
 
 void SettingsTab::ChangePasswordClicked() {
@@ -342,7 +346,8 @@ void SettingsTab::ChangePasswordClicked() {
                               box::kOkButton | box::kExclamationIcon, Gbk("结果未知"));
     else
         platform_->MessageBox(WithReason(Gbk("密码修改失败"), result),
-                              box::kOkButton | box::kExclamationIcon | box::kInformationIcon, Gbk("失败"));
+                              box::kOkButton | box::kExclamationIcon | box::kInformationIcon,
+                              Gbk("失败"));
 }
 
 } // namespace zv

@@ -20,7 +20,8 @@ class ForwardEditWindow;
 class SettingsTab : public QWidget {
 public:
     explicit SettingsTab(QWidget* parent);
-    // refresh reads the overview again and says whether it could read the account page.
+    // refresh reads the overview again and tells how it went (accepted: the account page was
+    // read).
     void Wire(Platform* platform, QWidget* mainWindow, std::function<Text()> customerId,
               std::function<PortalResult()> refresh);
     // Rebuilds the forwarding list from a read overview; nothing is selected afterwards.

@@ -58,7 +58,9 @@ void ForwardEditWindow::Confirm() {
     };
     const Text number = sent(编辑框_转接号码, number_), memo = sent(编辑框_转接备注, memo_);
     WindowGuard guard(this);
-    if (!guard.Request(按钮_确认修改, [&] { UpdateForwardingNumber(PortalHost(), FromQ(标签_ID->text()), number, memo); }))
+    if (!guard.Request(按钮_确认修改, [&] {
+            UpdateForwardingNumber(PortalHost(), FromQ(标签_ID->text()), number, memo);
+        }))
         return;
     changed = true;
     close();

@@ -98,7 +98,8 @@ LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn, s
         if (b == Qt::LeftButton) OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kNotice));
     };
     超级链接框_注册->onRelease = [this](Qt::MouseButton b) {
-        if (b == Qt::LeftButton) OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kRegister));
+        if (b == Qt::LeftButton)
+            OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kRegister));
     };
     画板_验证码->onRelease = [this](Qt::MouseButton b) {
         if (b == Qt::LeftButton) LoadCaptcha();
@@ -195,7 +196,8 @@ void LoginWindow::SignIn() {
     Bytes image;
     if (!guard.Run([&] {
             platform_.MessageBox(WithReason(Gbk("登陆失败,请检查输入是否全部正确!"), result),
-                                 box::kOkButton | box::kExclamationIcon | box::kInformationIcon, Gbk("失败"));
+                                 box::kOkButton | box::kExclamationIcon | box::kInformationIcon,
+                                 Gbk("失败"));
             image = FetchCaptchaPlain(PortalHost());
         }))
         return;
