@@ -35,7 +35,7 @@ long ResidentKb() {
 class NoPlatform : public Platform {
 public:
     int MessageBox(const Text&, int, const Text& = {}) override { return kOk; }
-    void OpenUrl(const Text&) override {}
+    bool OpenUrl(const Text&) override { return true; }
     Text OpenFileName(QWidget*, const Text&, const Text&) override { return {}; }
     void EndProgram() override {}
     bool Ending() const override { return false; }

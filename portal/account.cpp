@@ -21,6 +21,36 @@ Verdict VerdictOf(RequestEnd end, bool readable, bool holdsMarker) {
     return Verdict::Unknown;
 }
 
+bool IsSignInPage(const WebReply& reply) {
+    // Searched in the bytes as they came (UTF-8): the form's field names are ASCII, and a page
+    // that does not convert is still the sign-in page.
+    const Bytes& b = reply.body;
+    return reply.completed() && b.find("帐户资料管理") == Bytes::npos &&
+           b.find("j_username") != Bytes::npos && b.find("j_password") != Bytes::npos;
+}
+
+Text FailureReason(const PortalResult& r) {
+    if (r.verdict == Verdict::Accepted) return {};
+    switch (r.end) {
+    case RequestEnd::Unreachable: return Gbk("原因：无法连接到服务器");
+    case RequestEnd::TimedOut: return Gbk("原因：服务器响应超时");
+    case RequestEnd::Cut:
+    case RequestEnd::TooLarge: return Gbk("原因：服务器返回的页面不完整或已损坏");
+    case RequestEnd::Abandoned: return {};
+    case RequestEnd::Completed: break;
+    }
+    switch (r.verdict) {
+    case Verdict::Refused: return Gbk("原因：服务器拒绝了该操作");
+    case Verdict::SignedOut: return Gbk("原因：登录已超时");
+    default: return Gbk("原因：服务器返回的页面不完整或已损坏");
+    }
+}
+
+Text WithReason(const Text& message, const PortalResult& r) {
+    const Text reason = FailureReason(r);
+    return reason.empty() ? message : message + "\n" + reason;
+}
+
 PortalResult JudgeReply(const WebReply& reply, ReplyPart part, const char* toSet, const char* marker) {
     bool found = true;
     const Text text = part == ReplyPart::Body ? PageBody(reply.body, &found) : BytesToText(reply.body);
@@ -28,6 +58,7 @@ PortalResult JudgeReply(const WebReply& reply, ReplyPart part, const char* toSet
     const Text converted = found ? BytesToText(ConvertCharset(text, "UTF-8", toSet)) : Text();
     const bool readable = !found || text.empty() || !converted.empty();
     const bool holds = Find(converted, Gbk(marker), 1) > 0;
+    if (!holds && IsSignInPage(reply)) return {Verdict::SignedOut, reply.end};
     return {VerdictOf(reply.end, readable, holds), reply.end};
 }
 
@@ -37,7 +68,10 @@ bool IsSignedInReply(const Bytes& reply) {
 
 PortalResult PostLogin(const Text& host, const Text& user, const Text& password, const Text& captcha) {
     const WebReply reply = WebRequest(HttpAddress(host, paths::kLogin), "POST", LoginBody(user, password, captcha));
-    return JudgeReply(reply, ReplyPart::Body, "GB2312", "帐户资料管理");
+    PortalResult result = JudgeReply(reply, ReplyPart::Body, "GB2312", "帐户资料管理");
+    // A refused sign-in answers with the sign-in page again: that is its refusal, not a lapse.
+    if (result.verdict == Verdict::SignedOut) result.verdict = Verdict::Refused;
+    return result;
 }
 
 Bytes FetchCaptcha(const Text& host) { return WebRequest(HttpAddress(host, paths::kCaptcha)).body; }
@@ -96,11 +130,23 @@ AccountOverview ParseAccountOverview(const Text& mainBody, const Text& forwardin
 AccountOverview ReadAccountOverview(const Text& host) {
     const WebReply main = WebRequest(HttpAddress(host, paths::kMainPage));
     const WebReply forwarding = WebRequest(HttpAddress(host, paths::kForwardingPage));
-    AccountOverview o = ParseAccountOverview(BytesToText(Utf8ToGb2312(PageBody(main.body))),
-                                             BytesToText(Utf8ToGb2312(forwarding.body)));
+    AccountOverview o;
+    // The sign-in page reads as an account whose every value is missing; it shows nothing.
+    if (IsSignInPage(main))
+        o.signedOut = true;
+    else
+        o = ParseAccountOverview(BytesToText(Utf8ToGb2312(PageBody(main.body))),
+                                 BytesToText(Utf8ToGb2312(forwarding.body)));
     o.mainPageEnd = main.end;
     o.forwardingPageEnd = forwarding.end;
     return o;
+}
+
+PortalResult ResultOf(const AccountOverview& o) {
+    if (o.read) return {Verdict::Accepted, o.mainPageEnd};
+    if (o.signedOut) return {Verdict::SignedOut, o.mainPageEnd};
+    // A main page that arrived whole but could not be read is a damaged one.
+    return {VerdictOf(o.mainPageEnd, false, false), o.mainPageEnd};
 }
 
 int CountForwardingNumbers(const Text& mainBody) {

@@ -125,6 +125,10 @@ TEST(Overview, TheBodyAndTheSignInMarker) {
 TEST(Verdict, ADamagedReplyLeavesTheOutcomeUnknown) {
     const Bytes marker = "\xE8\xAF\xB7\xE7\xAD\x89\xE5\xBE\x85\xE7\x94\xB5\xE8\xAF\x9D\xE6\x8E\xA5\xE9\x80\x9A"; // 请等待电话接通
     const Bytes refused = "<html><body><p>\xE5\x91\xBC\xE5\x8F\xAB\xE5\xA4\xB1\xE8\xB4\xA5</p></body></html>"; // 呼叫失败
+    const Bytes account = "\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86"; // 帐户资料管理
+    const Bytes signIn = "<html><body><h2>\xE7\x99\xBB\xE5\xBD\x95</h2><form method=\"post\" "
+                         "action=\"/views/customer.mvc?method=login\"><input name=\"j_username\">"
+                         "<input type=\"password\" name=\"j_password\"></form></body></html>";
     struct Row {
         const char* what;
         Bytes reply;
@@ -149,11 +153,46 @@ TEST(Verdict, ADamagedReplyLeavesTheOutcomeUnknown) {
         {"too large", "", E::TooLarge, P::Whole, V::Unknown},
         {"stalled after sending", "<body>", E::TimedOut, P::Body, V::Unknown},
         {"cut, but the marker arrived", "<p>" + marker, E::Cut, P::Whole, V::Accepted},
+        // The sign-in page in place of the answer: the sign-in lapsed.
+        {"the sign-in page", signIn, E::Completed, P::Body, V::SignedOut},
+        {"the sign-in page, judged whole", signIn, E::Completed, P::Whole, V::SignedOut},
+        {"the sign-in page cut short", signIn, E::Cut, P::Body, V::Unknown},
+        {"a form beside the account link", "<body><form>j_username j_password</form>" + account + "</body>",
+         E::Completed, P::Body, V::Refused},
+        {"only an account field", "<body><input name=\"j_username\"></body>", E::Completed, P::Body, V::Refused},
+        {"a form beside the marker", "<body>" + marker + " j_username j_password</body>", E::Completed, P::Body,
+         V::Accepted},
     };
     for (const Row& r : rows) {
         const PortalResult got = JudgeReply({r.reply, r.end}, r.part, "char", "请等待电话接通");
         EXPECT_EQ(static_cast<int>(got.verdict), static_cast<int>(r.verdict)) << r.what;
         EXPECT_EQ(got.end, r.end) << r.what;
+    }
+}
+
+TEST(Verdict, AFailureSaysWhichKindItWas) {
+    struct Row {
+        Verdict verdict;
+        RequestEnd end;
+        const char* reason; // empty: no line
+    };
+    using E = RequestEnd;
+    using V = Verdict;
+    const Row rows[] = {
+        {V::Refused, E::Unreachable, "原因：无法连接到服务器"},
+        {V::Unknown, E::TimedOut, "原因：服务器响应超时"},
+        {V::Unknown, E::Cut, "原因：服务器返回的页面不完整或已损坏"},
+        {V::Unknown, E::TooLarge, "原因：服务器返回的页面不完整或已损坏"},
+        {V::Unknown, E::Completed, "原因：服务器返回的页面不完整或已损坏"}, // whole, but not convertible
+        {V::Refused, E::Completed, "原因：服务器拒绝了该操作"},
+        {V::SignedOut, E::Completed, "原因：登录已超时"},
+        {V::Accepted, E::Cut, ""},
+        {V::Unknown, E::Abandoned, ""},
+    };
+    for (const Row& r : rows) {
+        const Text reason = Gbk(r.reason);
+        EXPECT_EQ(FailureReason({r.verdict, r.end}), reason) << r.reason;
+        EXPECT_EQ(WithReason(Gbk("失败"), {r.verdict, r.end}), reason.empty() ? Gbk("失败") : Gbk("失败") + "\n" + reason);
     }
 }
 

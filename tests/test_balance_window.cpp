@@ -52,6 +52,8 @@ TEST_F(BalanceTest, RedBelowTheThresholdAndOneNotificationEachTimeItFalls) {
     QTest::mouseClick(main->dialTab->按钮_刷新, Qt::LeftButton);
     portal.ClearFaults();
     EXPECT_TRUE(Red());
+    ASSERT_EQ(platform.boxes.size(), 1u) << "the failed refresh says so";
+    platform.boxes.clear();
 
     Refresh("5.00");
     EXPECT_TRUE(Normal());

@@ -48,7 +48,7 @@ TEST_F(DialTest, PlaceCallSendsTheThreeValuesAndTellsTheOutcome) {
         size_t placed;
     };
     const Row rows[] = {
-        {zvdev::Fault::Refuse, "拨打失败，请检查！", 16, "", 0},
+        {zvdev::Fault::Refuse, "拨打失败，请检查！\n原因：无法连接到服务器", 16, "", 0},
         {zvdev::Fault::Cut, "拨打结果未知，请勿重复拨打，请稍候留意来电", 48, "结果未知", 1},
         {zvdev::Fault::NotUtf8, "拨打结果未知，请勿重复拨打，请稍候留意来电", 48, "结果未知", 1},
     };

@@ -42,8 +42,55 @@ const Fault kFaults[] = {Fault::Refuse, Fault::Stall, Fault::Cut, Fault::NotUtf8
 
 const char* ColumnName(Fault f) { return f == Fault::None ? "expired" : zvdev::FaultName(f); }
 
-bool OneBox(const zvtest::FakePlatform& p, const char* text, int style) {
+bool OneBox(const zvtest::FakePlatform& p, const std::string& text, int style) {
     return p.boxes.size() == 1 && p.boxes[0].text == Gbk(text) && p.boxes[0].style == style;
+}
+
+struct Box {
+    std::string text; // UTF-8
+    int style;
+};
+bool BoxesAre(const zvtest::FakePlatform& p, const std::vector<Box>& want) {
+    if (p.boxes.size() != want.size()) return false;
+    for (size_t i = 0; i < want.size(); ++i)
+        if (p.boxes[i].text != Gbk(want[i].text) || p.boxes[i].style != want[i].style) return false;
+    return true;
+}
+
+// The line under a failure message: which kind of failure the fault is. An expired sign-in
+// answers the sign-in page, which the sign-in itself takes as a refusal.
+std::string Reason(Fault f) {
+    switch (f) {
+    case Fault::Refuse: return "\n原因：无法连接到服务器";
+    case Fault::Stall: return "\n原因：服务器响应超时";
+    case Fault::None: return "\n原因：服务器拒绝了该操作";
+    default: return "\n原因：服务器返回的页面不完整或已损坏";
+    }
+}
+
+const Box kLapsed{"登录已超时，请重新登录", 48};
+Box RefreshFailed(Fault f) { return {"刷新失败，未能读取帐户信息" + Reason(f), 48}; }
+
+// After a lapsed sign-in the login window is open with the account that signed in; it is
+// closed again here, as by a person who cancels it.
+bool LoginReopened(MainWindow* m) {
+    zvtest::WaitFor([m] { return m->loginWindow() != nullptr; }, 1000);
+    LoginWindow* login = m->loginWindow();
+    if (!login) return false;
+    const bool filled = login->编辑框_用户->text() == QStringLiteral("95013825");
+    login->close();
+    return filled;
+}
+
+// An expired sign-in: the one message, and the login window.
+bool Lapsed(MainWindow* m, const zvtest::FakePlatform& p) { return BoxesAre(p, {kLapsed}) && LoginReopened(m); }
+
+// What an operation without a message of its own shows: nothing, unless the refresh after it
+// could not read the account page (the portal is down, or the sign-in lapsed).
+bool TheRefreshAfterTells(MainWindow* m, const zvtest::FakePlatform& p, Fault f, std::vector<Box> before = {}) {
+    if (f == Fault::None) before.push_back(kLapsed);
+    if (f == Fault::Refuse) before.push_back(RefreshFailed(f));
+    return BoxesAre(p, before) && (f != Fault::None || LoginReopened(m));
 }
 
 std::vector<QString> ListTexts(QListWidget* l) {
@@ -58,11 +105,10 @@ std::vector<QString> PortalNumbers(const zvdev::DevPortal& portal) {
     return out;
 }
 
-// The list shows what the portal holds, or, when the refresh could not read the portal, what it
-// showed before. An expired sign-in reads the login page, which lists no number at all.
-bool ListFollowsPortal(MainWindow* m, const zvdev::DevPortal& portal, const std::vector<QString>& before, Fault f) {
+// The list shows what the portal holds, or, when the refresh could not read the portal (an
+// expired sign-in among them), what it showed before.
+bool ListFollowsPortal(MainWindow* m, const zvdev::DevPortal& portal, const std::vector<QString>& before) {
     const auto shown = ListTexts(m->settingsTab->列表框_转接号码);
-    if (f == Fault::None) return shown.empty();
     return shown == PortalNumbers(portal) || shown == before;
 }
 
@@ -71,32 +117,34 @@ bool ConvertsToGbk(Fault f) { return f == Fault::NotGb2312; }
 
 // A request that reached the portal and came back damaged (stalled, cut, too large, not
 // convertible) may have done what it asked: its outcome is unknown. A portal never reached
-// and a whole reply without the marker (the login page of an expired sign-in) are refusals.
+// and a whole reply without the marker are refusals; the sign-in page of an expired sign-in
+// says that the sign-in lapsed.
 bool Damaged(Fault f) { return f == Fault::Stall || f == Fault::Cut || f == Fault::Huge || f == Fault::NotUtf8; }
 
 // The box of an operation whose outcome is unknown.
 bool UnknownBox(const zvtest::FakePlatform& p, const char* text) { return OneBox(p, text, 48) && p.boxes[0].title == Gbk("结果未知"); }
 
-// Moves the second number to the top or one place up: no message, and the list follows.
+// Moves the second number to the top or one place up: no message of its own, and the list
+// follows.
 auto MoveSecond(bool toTop) {
     return [toTop](auto&, MainWindow* m, auto& p, auto& portal, Fault f) {
         const auto before = ListTexts(m->settingsTab->列表框_转接号码);
         m->settingsTab->列表框_转接号码->setCurrentRow(1);
         m->settingsTab->MoveSelected(toTop);
-        return p.boxes.empty() && ListFollowsPortal(m, portal, before, f);
+        return TheRefreshAfterTells(m, p, f) && ListFollowsPortal(m, portal, before);
     };
 }
 
 std::vector<Case> Cases() {
     return {
         {"sign-in", "/views/customer.mvc?method=login", false,
-         [](auto&, MainWindow* m, auto& p, auto& portal, Fault) {
+         [](auto&, MainWindow* m, auto& p, auto& portal, Fault f) {
              LoginWindow* login = m->loginWindow();
              login->编辑框_用户->setText(QStringLiteral("95013825"));
              login->编辑框_密码->setText(QStringLiteral("zorvane8"));
              login->编辑框_验证码->setText(QString::fromStdString(portal.lastCaptcha()));
              login->SignIn();
-             return OneBox(p, "登陆失败,请检查输入是否全部正确!", 112) && !m->signedIn() &&
+             return OneBox(p, "登陆失败,请检查输入是否全部正确!" + Reason(f), 112) && !m->signedIn() &&
                     login->按钮_登录->isEnabled() && login->编辑框_验证码->text().isEmpty();
          },
          [](const Text& host) { return PostLogin(host, "95013825", "zorvane8", "0000").end; }},
@@ -104,10 +152,9 @@ std::vector<Case> Cases() {
          [](auto&, MainWindow* m, auto& p, auto&, Fault f) {
              QLabel* balance = m->findChild<QLabel*>(U("标签_余额"));
              const QString before = balance->text();
-             m->RefreshAccountOverview();
-             // An expired sign-in answers the login page: it converts, and every marker is missing.
-             const QString expected = f == Fault::None ? U("失败 元") : before;
-             return p.boxes.empty() && balance->text() == expected;
+             QTest::mouseClick(m->dialTab->按钮_刷新, Qt::LeftButton);
+             const bool told = f == Fault::None ? Lapsed(m, p) : BoxesAre(p, {RefreshFailed(f)});
+             return told && balance->text() == before;
          },
          [](const Text& host) { return ReadAccountOverview(host).mainPageEnd; }},
         {"call", "/views/contact.mvc?method=conference", true,
@@ -115,18 +162,20 @@ std::vector<Case> Cases() {
              m->dialTab->编辑框_被叫号码->setText(QStringLiteral("13900001111"));
              m->dialTab->PlaceCall();
              if (ConvertsToGbk(f)) return OneBox(p, "拨打成功，请等待接听电话！", 64);
+             if (f == Fault::None) return Lapsed(m, p);
              return Damaged(f) ? UnknownBox(p, "拨打结果未知，请勿重复拨打，请稍候留意来电")
-                               : OneBox(p, "拨打失败，请检查！", 16);
+                               : OneBox(p, "拨打失败，请检查！" + Reason(f), 16);
          },
          [](const Text& host) { return PlaceCallRequest(host, "20460", "13812345678", "13900001111").end; }},
         {"add number", "/views/phoneno.mvc?method=save", true,
-         [](auto&, MainWindow* m, auto& p, auto& portal, Fault) {
+         [](auto&, MainWindow* m, auto& p, auto& portal, Fault f) {
              m->settingsTab->编辑框_转接号码->setText(QStringLiteral("13900002222"));
              m->settingsTab->AddForwarding();
+             if (f == Fault::None) return Lapsed(m, p);
              bool held = false;
              for (const auto& n : PortalNumbers(portal)) held = held || n == QStringLiteral("13900002222");
              const bool shown = ListTexts(m->settingsTab->列表框_转接号码).size() == PortalNumbers(portal).size();
-             return (held && shown) ? OneBox(p, "添加成功！", 64) : OneBox(p, "添加失败！", 48);
+             return (held && shown) ? OneBox(p, "添加成功！", 64) : OneBox(p, "添加失败！" + Reason(f), 48);
          },
          [](const Text& host) { return AddForwardingNumber(host, "13900002222", ""); }},
         {"edit number", "/views/phoneno.mvc?method=update", true,
@@ -137,7 +186,7 @@ std::vector<Case> Cases() {
              w->编辑框_转接号码->setText(QStringLiteral("13912345678"));
              w->Confirm();
              zvtest::WaitFor([&] { return w.isNull(); });
-             return w.isNull() && p.boxes.empty() && ListFollowsPortal(m, portal, before, f);
+             return w.isNull() && TheRefreshAfterTells(m, p, f) && ListFollowsPortal(m, portal, before);
          },
          [](const Text& host) { return UpdateForwardingNumber(host, "101", "13912345678", ""); }},
         {"number to top", "/views/phoneno.mvc?method=order", true, MoveSecond(true),
@@ -150,14 +199,17 @@ std::vector<Case> Cases() {
              m->settingsTab->列表框_转接号码->setCurrentRow(0);
              p.answers = {kYes};
              m->settingsTab->DeleteSelected();
-             return p.boxes.size() == 1 && p.boxes[0].style == 100 && ListFollowsPortal(m, portal, before, f);
+             const Box question{"确定删除号码:13812345678吗?", 100};
+             return TheRefreshAfterTells(m, p, f, {question}) && ListFollowsPortal(m, portal, before);
          },
          [](const Text& host) { return RemoveForwardingNumber(host, "101"); }},
         {"options", "/views/customer.mvc?method=setting", true,
          [](auto&, MainWindow* m, auto& p, auto&, Fault f) {
              m->settingsTab->SubmitOptions();
              if (ConvertsToGbk(f)) return OneBox(p, "设置成功！", 64);
-             return Damaged(f) ? UnknownBox(p, "设置结果未知，请勿重复提交，刷新后查看") : OneBox(p, "设置失败！", 80);
+             if (f == Fault::None) return Lapsed(m, p);
+             return Damaged(f) ? UnknownBox(p, "设置结果未知，请勿重复提交，刷新后查看")
+                               : OneBox(p, "设置失败！" + Reason(f), 80);
          },
          [](const Text& host) { return SubmitOptions(host, "20460", {1, 1, 1, 1, 1, 1, 1}).end; }},
         {"blacklist", "/views/blackNo.mvc?method=save", true,
@@ -165,7 +217,8 @@ std::vector<Case> Cases() {
              m->settingsTab->编辑框_开始字冠->setText(QStringLiteral("0571"));
              m->settingsTab->编辑框_结束字冠->setText(QStringLiteral("0572"));
              m->settingsTab->AddBlacklist();
-             return ConvertsToGbk(f) ? OneBox(p, "新增黑名单成功！", 64) : OneBox(p, "新增黑名单失败！", 16);
+             if (f == Fault::None) return Lapsed(m, p);
+             return ConvertsToGbk(f) ? OneBox(p, "新增黑名单成功！", 64) : OneBox(p, "新增黑名单失败！" + Reason(f), 16);
          },
          [](const Text& host) { return AddBlacklistRange(host, 1, "0571", "0572", "").end; }},
         {"password", "/views/customer.mvc?method=changePassword", true,
@@ -175,8 +228,9 @@ std::vector<Case> Cases() {
              m->settingsTab->编辑框_确认新密码->setText(QStringLiteral("new1"));
              m->settingsTab->ChangePasswordClicked();
              if (ConvertsToGbk(f)) return OneBox(p, "密码修改成功", 64);
+             if (f == Fault::None) return Lapsed(m, p);
              return Damaged(f) ? UnknownBox(p, "密码修改结果未知，请勿重复修改，请先用新密码重新登陆试试")
-                               : OneBox(p, "密码修改失败", 112);
+                               : OneBox(p, "密码修改失败" + Reason(f), 112);
          },
          [](const Text& host) { return ChangePassword(host, "20460", "x", "y", "y").end; }},
     };

@@ -92,7 +92,7 @@ TEST_F(LoginTest, AFailedSignInSaysSoAndFetchesAPlainCaptcha) {
     login->编辑框_验证码->setFocus();
     QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, Gbk("登陆失败,请检查输入是否全部正确!"));
+    EXPECT_EQ(platform.boxes[0].text, Gbk("登陆失败,请检查输入是否全部正确!\n原因：服务器拒绝了该操作"));
     EXPECT_EQ(platform.boxes[0].style, 112);
     EXPECT_EQ(platform.boxes[0].title, Gbk("失败"));
     const auto captchas = Requests("/captcha.jpg");
@@ -416,12 +416,11 @@ TEST_F(LoginTest, AnOverviewThatDoesNotConvertLeavesTheWindowAsItWas) {
         EXPECT_EQ(main->settingsTab->列表框_转接号码->count(), 2);
         portal.ClearFaults();
     }
-    // The session lapsed: the login page converts but lacks every marker, so the labels
-    // show the failure texts and the lists empty.
+    // The session lapsed: the sign-in page is no account page, and shows nothing.
     portal.ExpireSessions();
-    main->RefreshAccountOverview();
-    EXPECT_EQ(Label("标签_余额")->text(), U("失败 元"));
-    EXPECT_EQ(main->settingsTab->列表框_转接号码->count(), 0);
+    EXPECT_EQ(main->RefreshAccountOverview().verdict, Verdict::SignedOut);
+    EXPECT_EQ(Label("标签_余额")->text(), balance);
+    EXPECT_EQ(main->settingsTab->列表框_转接号码->count(), 2);
 }
 
 } // namespace

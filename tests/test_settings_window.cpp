@@ -72,7 +72,7 @@ TEST_F(SettingsTest, AnAddThePortalDidNotTakeIsReportedAsAFailure) {
     tab()->编辑框_备注->setText(QStringLiteral("m"));
     tab()->AddForwarding();
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, Gbk("添加失败！"));
+    EXPECT_EQ(platform.boxes[0].text, Gbk("添加失败！\n原因：服务器拒绝了该操作"));
     EXPECT_EQ(platform.boxes[0].style, 48);
     EXPECT_EQ(platform.boxes[0].title, Gbk("错误"));
     EXPECT_EQ(tab()->编辑框_转接号码->text(), QStringLiteral("12-34-5678"));
@@ -83,7 +83,7 @@ TEST_F(SettingsTest, AnAddThePortalDidNotTakeIsReportedAsAFailure) {
     tab()->AddForwarding();
     portal.ClearFaults();
     ASSERT_EQ(platform.boxes.size(), 2u);
-    EXPECT_EQ(platform.boxes[1].text, Gbk("添加失败！"));
+    EXPECT_EQ(platform.boxes[1].text, Gbk("添加失败！\n原因：无法连接到服务器"));
     EXPECT_EQ(tab()->列表框_转接号码->count(), 2);
 }
 
@@ -228,7 +228,7 @@ TEST_F(SettingsTest, OptionsSendTheItemValuesInOrder) {
     tab()->SubmitOptions();
     EXPECT_NE(Requests("/views/customer.mvc?method=setting").back().body.find("&isMsg=-1&"), std::string::npos);
     ASSERT_EQ(platform.boxes.size(), 3u);
-    EXPECT_EQ(platform.boxes[2].text, Gbk("设置失败！"));
+    EXPECT_EQ(platform.boxes[2].text, Gbk("设置失败！\n原因：服务器拒绝了该操作"));
     EXPECT_EQ(platform.boxes[2].style, 80);
     EXPECT_EQ(platform.boxes[2].title, Gbk("失败"));
 }
@@ -264,7 +264,7 @@ TEST_F(SettingsTest, PasswordChecksComeInOrderAndTheOutcomeIsTold) {
     tab()->ChangePasswordClicked();
     EXPECT_EQ(Requests("/views/customer.mvc?method=changePassword").back().body,
               "id=20460&oldPassword=bad&newPassword=n%26w%3D1&renewPassword=n%26w%3D1");
-    EXPECT_EQ(platform.boxes.back().text, Gbk("密码修改失败"));
+    EXPECT_EQ(platform.boxes.back().text, Gbk("密码修改失败\n原因：服务器拒绝了该操作"));
     EXPECT_EQ(platform.boxes.back().style, 112);
     EXPECT_EQ(platform.boxes.back().title, Gbk("失败"));
 
@@ -307,7 +307,7 @@ TEST_F(SettingsTest, BlacklistIsHiddenButWorksWhenShown) {
     portal.ClearFaults();
     EXPECT_NE(Requests("/views/blackNo.mvc?method=save").back().body.find("&memo=%E9%AA%9A%E6%89%B0"), std::string::npos);
     ASSERT_EQ(platform.boxes.size(), 2u);
-    EXPECT_EQ(platform.boxes[1].text, Gbk("新增黑名单失败！"));
+    EXPECT_EQ(platform.boxes[1].text, Gbk("新增黑名单失败！\n原因：服务器返回的页面不完整或已损坏"));
     EXPECT_EQ(platform.boxes[1].style, 16);
     EXPECT_EQ(tab()->编辑框_开始字冠->text(), QStringLiteral("0571"));
 }
@@ -393,10 +393,10 @@ TEST_F(SettingsTest, AnAddIsConfirmedOnlyWhenTheListHoldsTheNumberOnceMore) {
                      a.forwards.push_back({n, "", a.nextForwardId++});
              });
          },
-         QStringLiteral("13812345678"), "添加失败！"},
+         QStringLiteral("13812345678"), "添加失败！\n原因：服务器拒绝了该操作"},
         {"the refresh could not read the page",
          [](zvdev::DevPortal& p) { p.SetFault("/views/myzorvane/main.jsp", zvdev::Fault::NotUtf8); },
-         QStringLiteral("13900000005"), "添加失败！"},
+         QStringLiteral("13900000005"), "添加失败！\n原因：服务器返回的页面不完整或已损坏"},
     };
     for (const Row& r : rows) {
         portal.EditAccount([](zvdev::Account& a) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -38,6 +39,9 @@ QRect Global(const QWidget* w, const QRect& local) { return QRect(w->mapToGlobal
 
 void Report(const QString& path) {
     QByteArray out;
+    // A request waits: the busy cursor is over every window.
+    if (const QCursor* c = QGuiApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor)
+        out += "cursor:busy\n";
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible()) continue;
         const QString window = top->objectName().isEmpty() ? QString::fromLatin1(top->metaObject()->className())
@@ -62,6 +66,7 @@ void Report(const QString& path) {
             Line(out, window + QStringLiteral("/") + w->objectName(), Global(w, w->rect()));
             if (auto* label = qobject_cast<QLabel*>(w))
                 ColourLine(out, w->objectName(), label->palette().color(label->foregroundRole()));
+            if (!w->isEnabled()) out += "disabled:" + w->objectName().toUtf8() + '\n';
             if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->echoMode() == QLineEdit::Normal)
                 TextLine(out, w->objectName(), edit->text());
             if (auto* tabs = qobject_cast<QTabWidget*>(w))

@@ -4,13 +4,43 @@
 //
 //     WindowGuard guard(this);
 //     PortalResult result;
-//     if (!guard.Run([&] { result = PlaceCallRequest(...); })) return;
+//     if (!guard.Request(按钮_拨打, [&] { result = PlaceCallRequest(...); })) return;
 #pragma once
 
+#include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 namespace zv {
+
+// While a request runs: the busy cursor, and the control that started it disabled, so the
+// window shows that it waits and the request cannot be started twice. Both are put back when
+// the scope ends, the control to the state it had (if it still exists). Message boxes belong
+// outside the scope: they would show the busy cursor.
+class BusyScope {
+public:
+    explicit BusyScope(QWidget* trigger) : trigger_(trigger) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!trigger) return;
+        wasEnabled_ = trigger->isEnabled();
+        hadFocus_ = trigger->hasFocus();
+        trigger->setEnabled(false);
+    }
+    ~BusyScope() {
+        QGuiApplication::restoreOverrideCursor();
+        if (!trigger_) return;
+        trigger_->setEnabled(wasEnabled_);
+        if (hadFocus_ && wasEnabled_) trigger_->setFocus();
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    QPointer<QWidget> trigger_;
+    bool wasEnabled_ = false;
+    bool hadFocus_ = false;
+};
 
 class WindowGuard {
 public:
@@ -20,6 +50,12 @@ public:
     [[nodiscard]] bool Run(Step&& step) {
         step();
         return alive();
+    }
+    // Runs a request that trigger started, busy meanwhile (BusyScope).
+    template <typename Step>
+    [[nodiscard]] bool Request(QWidget* trigger, Step&& step) {
+        BusyScope busy(trigger);
+        return Run(std::forward<Step>(step));
     }
     bool alive() const { return !window_.isNull(); }
 

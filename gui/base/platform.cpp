@@ -33,6 +33,8 @@ int DesktopPlatform::MessageBox(const Text& text, int style, const Text& title) 
     if (ending_) return kCancel;
     QMessageBox box(IconOf(style), title.empty() ? U("信息：") : ToQ(title), ToQ(text));
     box.setWindowModality(Qt::ApplicationModal);
+    // What a box says can be selected and copied, an address above all.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     struct Button {
         const char* caption;
         int answer;
@@ -60,7 +62,15 @@ int DesktopPlatform::MessageBox(const Text& text, int style, const Text& title) 
     return made.size() == 1 ? kOk : kCancel;
 }
 
-void DesktopPlatform::OpenUrl(const Text& url) { QDesktopServices::openUrl(QUrl(ToQ(url))); }
+bool DesktopPlatform::OpenUrl(const Text& url) {
+    return QDesktopServices::openUrl(QUrl(ToQ(url)));
+}
+
+void OpenInBrowser(Platform& platform, const Text& url) {
+    if (platform.OpenUrl(url)) return;
+    platform.MessageBox(Gbk("无法打开浏览器，请复制下面的地址，在浏览器中打开：") + "\n" + url,
+                        box::kOkButton | box::kExclamationIcon, Gbk("无法打开浏览器"));
+}
 
 Text DesktopPlatform::OpenFileName(QWidget* parent, const Text& caption, const Text& filter) {
     const QString path = QFileDialog::getOpenFileName(parent, ToQ(caption), QString(), ToQ(filter));

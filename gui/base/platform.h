@@ -40,7 +40,8 @@ public:
     // stop + information with the stop icon, question + information with the question icon,
     // exclamation + information with the exclamation icon.
     virtual int MessageBox(const Text& text, int style, const Text& title = {}) = 0;
-    virtual void OpenUrl(const Text& url) = 0;
+    // False when no browser could be opened.
+    virtual bool OpenUrl(const Text& url) = 0;
     // A path chosen in an open-file dialog, or empty when cancelled.
     virtual Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) = 0;
     virtual void EndProgram() = 0;
@@ -55,7 +56,7 @@ public:
 class DesktopPlatform : public Platform {
 public:
     int MessageBox(const Text& text, int style, const Text& title = {}) override;
-    void OpenUrl(const Text& url) override;
+    bool OpenUrl(const Text& url) override;
     Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) override;
     void EndProgram() override;
     bool Ending() const override { return ending_; }
@@ -68,5 +69,9 @@ private:
     bool ending_ = false;
     QPointer<QSystemTrayIcon> tray_;
 };
+
+// Opens an address in the default browser; when none can be opened, says so and shows the
+// address to copy.
+void OpenInBrowser(Platform& platform, const Text& url);
 
 } // namespace zv

@@ -16,9 +16,10 @@ namespace zv {
 namespace {
 // Kept whatever becomes of the window meanwhile: the call went out.
 void RecordCall(const Text& caller, const Text& callee, Verdict verdict) {
-    const CallOutcome outcome = verdict == Verdict::Accepted  ? CallOutcome::Accepted
-                                : verdict == Verdict::Refused ? CallOutcome::Refused
-                                                              : CallOutcome::Unknown;
+    // The sign-in page in place of the answer: the portal placed nothing.
+    const CallOutcome outcome = verdict == Verdict::Accepted                                    ? CallOutcome::Accepted
+                                : verdict == Verdict::Refused || verdict == Verdict::SignedOut ? CallOutcome::Refused
+                                                                                                : CallOutcome::Unknown;
     CallHistory(Proc().callHistoryPath)
         .Add({LocalTimeText(std::time(nullptr)), caller, callee,
               ContactNameFor(PhoneBook(Proc().phoneBookPath).List(), callee), outcome});
@@ -118,12 +119,17 @@ void DialTab::PlaceCall() {
         WindowGuard guard(this);
         PortalResult result;
         const Text caller = FromQ(组合框_主叫号码->currentText());
-        const bool stayed = guard.Run([&] {
+        const bool stayed = guard.Request(按钮_拨打, [&] {
             result = PlaceCallRequest(PortalHost(), customerId_ ? customerId_() : Text(), caller, callee);
         });
         RecordCall(caller, callee, result.verdict);
         if (!stayed) return;
         if (callRecorded) callRecorded();
+        // Nothing was placed; the person places the call again once signed in.
+        if (result.verdict == Verdict::SignedOut) {
+            if (signInLapsed) signInLapsed();
+            return;
+        }
         const bool alive = guard.Run([&] {
             if (result.verdict == Verdict::Accepted)
                 platform_->MessageBox(Gbk("拨打成功，请等待接听电话！"), box::kOkButton | box::kInformationIcon,
@@ -133,7 +139,8 @@ void DialTab::PlaceCall() {
                 platform_->MessageBox(Gbk("拨打结果未知，请勿重复拨打，请稍候留意来电"),
                                       box::kOkButton | box::kExclamationIcon, Gbk("结果未知"));
             else
-                platform_->MessageBox(Gbk("拨打失败，请检查！"), box::kOkButton | box::kStopIcon);
+                platform_->MessageBox(WithReason(Gbk("拨打失败，请检查！"), result),
+                                      box::kOkButton | box::kStopIcon);
         });
         if (!alive) return;
     }
@@ -174,7 +181,8 @@ bool DialTab::eventFilter(QObject* watched, QEvent* e) {
     if (watched == 编辑框_被叫号码 && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && platform_) {
-            ConfirmCall();
+            // Not while a call started here still waits for the portal.
+            if (按钮_拨打->isEnabled()) ConfirmCall();
             return true;
         }
     }

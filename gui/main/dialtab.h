@@ -38,6 +38,8 @@ public:
     // Set by the main window: opens the call history; runs after a call was kept in it.
     std::function<void()> openHistory;
     std::function<void()> callRecorded;
+    // Runs when the portal answers a call with its sign-in page.
+    std::function<void()> signInLapsed;
 
     QGroupBox* 分组框_基本信息;
     QLabel* 标签_客户名称;

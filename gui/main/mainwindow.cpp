@@ -73,7 +73,15 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments)
     };
     balanceWatch = std::make_unique<BalanceWatch>(platform_, dialTab->标签_余额);
     settingsTab->Wire(&platform_, this, customerId, [this] { return RefreshAccountOverview(); });
-    connect(dialTab->按钮_刷新, &QPushButton::clicked, this, [this] { RefreshAccountOverview(); });
+    settingsTab->tellRefresh = [this](const PortalResult& r) { TellRefresh(r); };
+    settingsTab->signInLapsed = [this] { SignInLapsed(); };
+    dialTab->signInLapsed = [this] { SignInLapsed(); };
+    connect(dialTab->按钮_刷新, &QPushButton::clicked, this, [this] {
+        WindowGuard guard(this);
+        PortalResult refreshed;
+        if (guard.Request(dialTab->按钮_刷新, [&] { refreshed = RefreshAccountOverview(); }))
+            TellRefresh(refreshed);
+    });
 
     // "/free" counts only as the first argument, exactly so written.
     freeMode = arguments.size() > 1 && arguments.at(1) == QStringLiteral("/free");
@@ -180,10 +188,11 @@ void MainWindow::BuildMenu() {
         a->setObjectName(U(caption));
         connect(a, &QAction::triggered, this, [action] { action(); });
     };
-    item("主页(&H)", [this] { platform_.OpenUrl(HttpAddress(SiteHost(), paths::kHome)); });
-    item("充值(&P)", [this] { platform_.OpenUrl(HttpAddress(SiteHost(), paths::kPay)); });
+    item("主页(&H)", [this] { OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kHome)); });
+    item("充值(&P)", [this] { OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kPay)); });
     menuProgram->addSeparator();
-    item("号码选择(&R)", [this] { platform_.OpenUrl(HttpAddress(SiteHost(), paths::kNumberSelection)); });
+    item("号码选择(&R)",
+         [this] { OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kNumberSelection)); });
     item("切换账号(&C)", [this] { OpenLoginWindow(); });
     menuProgram->addSeparator();
     item("通话记录(&L)", [this] { OpenHistory(); });
@@ -246,7 +255,7 @@ void MainWindow::ConfirmHandedNumber() {
     confirming_ = false;
 }
 
-LoginWindow* MainWindow::OpenLoginWindow() {
+LoginWindow* MainWindow::OpenLoginWindow(const Text& account) {
     if (login_) {
         login_->raise();
         login_->activateWindow();
@@ -266,32 +275,69 @@ LoginWindow* MainWindow::OpenLoginWindow() {
         });
     });
     QPointer<LoginWindow> opened = login_;
-    opened->Open();
+    opened->Open(account);
     return opened;
 }
 
 void MainWindow::SignedInNow() {
+    if (login_) account_ = FromQ(login_->编辑框_用户->text());
     WindowGuard guard(this);
-    if (!guard.Run([this] { RefreshAccountOverview(); })) return;
+    PortalResult refreshed;
+    if (!guard.Run([&] { refreshed = RefreshAccountOverview(); })) return;
     settingsTab->按钮_提交设置参数->setEnabled(true);
     settingsTab->按钮_转接->setEnabled(true);
     settingsTab->按钮_黑名单->setEnabled(true);
     signedIn_ = true;
     justSignedIn_ = true;
     settingsTab->互联网浏览器->Navigate(HttpAddress(PortalHost(), paths::kAccountShow));
+    // The sign-in succeeded without a message: an account page it could not read is told.
+    TellRefresh(refreshed);
 }
 
-bool MainWindow::RefreshAccountOverview() {
+PortalResult MainWindow::RefreshAccountOverview() {
     WindowGuard guard(this);
     AccountOverview overview;
-    if (!guard.Run([&] { overview = ReadAccountOverview(PortalHost()); })) return false;
+    if (!guard.Run([&] { overview = ReadAccountOverview(PortalHost()); }))
+        return {Verdict::Unknown, RequestEnd::Abandoned};
     // A page that did not arrive or convert leaves everything as it was.
-    if (!overview.read) return false;
-    dialTab->ShowOverview(overview);
-    accountTab->ShowOverview(overview);
-    settingsTab->ShowForwardingNumbers(overview.forwardingNumbers);
-    balanceWatch->Check(overview.balance);
-    return true;
+    if (overview.read) {
+        dialTab->ShowOverview(overview);
+        accountTab->ShowOverview(overview);
+        settingsTab->ShowForwardingNumbers(overview.forwardingNumbers);
+        balanceWatch->Check(overview.balance);
+    }
+    return ResultOf(overview);
+}
+
+void MainWindow::TellRefresh(const PortalResult& refreshed) {
+    if (refreshed.accepted() || refreshed.end == RequestEnd::Abandoned) return;
+    // Right after a sign-in, with the login window still open, the sign-in page is no lapse to
+    // sign in again from, only a page that could not be read.
+    if (refreshed.verdict == Verdict::SignedOut && !login_) {
+        SignInLapsed();
+        return;
+    }
+    platform_.MessageBox(WithReason(Gbk("刷新失败，未能读取帐户信息"), refreshed),
+                         box::kOkButton | box::kExclamationIcon, Gbk("刷新失败"));
+}
+
+void MainWindow::SignInLapsed() {
+    // One lapse, one message: an operation and the refresh after it may both meet the sign-in
+    // page, and while the login window is open the person is signing in again already.
+    if (tellingLapse_) return;
+    if (login_) {
+        OpenLoginWindow();
+        return;
+    }
+    tellingLapse_ = true;
+    WindowGuard guard(this);
+    if (!guard.Run([this] {
+            platform_.MessageBox(Gbk("登录已超时，请重新登录"),
+                                 box::kOkButton | box::kExclamationIcon, Gbk("登录超时"));
+        }))
+        return;
+    tellingLapse_ = false;
+    OpenLoginWindow(account_);
 }
 
 void MainWindow::OnTrayEvent(TrayEvent event) {

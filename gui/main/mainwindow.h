@@ -44,12 +44,21 @@ public:
     // Shows the window as a click on the tray icon does, and the login window in front of it.
     void BringForward();
 
-    // True when the account page was read (and the tabs show what it holds).
-    bool RefreshAccountOverview();
+    // Reads the account again; accepted when the account page was read (and the tabs show
+    // what it holds). Tells nothing: callers without a message of their own pass the result
+    // to TellRefresh, the others fold it into theirs.
+    PortalResult RefreshAccountOverview();
+    // Says that a refresh could not read the account page, and why; or, when the portal
+    // answered with its sign-in page, that the sign-in lapsed.
+    void TellRefresh(const PortalResult& refreshed);
+    // The portal answered with its sign-in page: says so once and opens the login window with
+    // the account that signed in last. What was asked is not sent again.
+    void SignInLapsed();
     // True from the first successful sign-in on, for the life of the program.
     bool signedIn() const { return signedIn_; }
-    // Opens the login window (start-up and "切换账号(&C)"); at most one exists.
-    LoginWindow* OpenLoginWindow();
+    // Opens the login window (start-up and "切换账号(&C)"); at most one exists. An account
+    // given replaces the remembered one in the account box.
+    LoginWindow* OpenLoginWindow(const Text& account = {});
     LoginWindow* loginWindow() const { return login_; }
     // Opens the phone book, or brings the open one forward.
     PhoneBookWindow* OpenPhoneBook();
@@ -105,6 +114,8 @@ private:
     bool numberWaits_ = false;
     bool confirming_ = false;
     bool justSignedIn_ = false;
+    Text account_; // the account that signed in last
+    bool tellingLapse_ = false;
     QPointer<LoginWindow> login_;
     QPointer<PhoneBookWindow> phoneBook_;
     QPointer<SkinWindow> skin_;

@@ -108,7 +108,7 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
 }
 
 void SettingsTab::Wire(Platform* platform, QWidget* mainWindow, std::function<Text()> customerId,
-                       std::function<bool()> refresh) {
+                       std::function<PortalResult()> refresh) {
     platform_ = platform;
     mainWindow_ = mainWindow;
     customerId_ = std::move(customerId);
@@ -166,6 +166,14 @@ int SettingsTab::Occurrences(const Text& number) const {
     return n;
 }
 
+void SettingsTab::Tell(const PortalResult& refreshed) {
+    if (tellRefresh) tellRefresh(refreshed);
+}
+
+void SettingsTab::Lapsed() {
+    if (signInLapsed) signInLapsed();
+}
+
 void SettingsTab::AddForwarding() {
     const Text number = FromQ(编辑框_转接号码->text());
     if (number.size() <= 7) {
@@ -179,17 +187,30 @@ void SettingsTab::AddForwarding() {
     }
     const int before = Occurrences(number);
     WindowGuard guard(this);
-    bool read = false;
-    if (!guard.Run([&] {
-            AddForwardingNumber(PortalHost(), number, FromQ(编辑框_备注->text()));
-            read = refresh_ && refresh_();
+    RequestEnd sent = RequestEnd::Completed;
+    PortalResult refreshed;
+    if (!guard.Request(按钮_转接, [&] {
+            sent = AddForwardingNumber(PortalHost(), number, FromQ(编辑框_备注->text()));
+            if (refresh_) refreshed = refresh_();
         }))
         return;
+    if (refreshed.verdict == Verdict::SignedOut) {
+        Lapsed();
+        return;
+    }
     // Success only when the portal's list, read afresh, holds the number once more than before.
-    if (read && Occurrences(number) > before)
+    if (refreshed.accepted() && Occurrences(number) > before) {
         platform_->MessageBox(Gbk("添加成功！"), box::kOkButton | box::kInformationIcon, Gbk("恭喜"));
-    else
-        platform_->MessageBox(Gbk("添加失败！"), box::kOkButton | box::kExclamationIcon, Gbk("错误"));
+        return;
+    }
+    // Why: the add that did not arrive whole, else the list that could not be read, else the
+    // portal that answered and did not take the number.
+    const PortalResult why =
+        sent != RequestEnd::Completed ? PortalResult{VerdictOf(sent, true, false), sent}
+        : !refreshed.accepted()       ? refreshed
+                                      : PortalResult{Verdict::Refused, RequestEnd::Completed};
+    platform_->MessageBox(WithReason(Gbk("添加失败！"), why),
+                          box::kOkButton | box::kExclamationIcon, Gbk("错误"));
 }
 
 void SettingsTab::ShowMemo() {
@@ -201,8 +222,13 @@ void SettingsTab::MoveSelected(bool toTop) {
     Text id;
     if (!item || !SelectedId(item, id)) return;
     WindowGuard guard(this);
-    if (!guard.Run([&] { MoveForwardingNumber(PortalHost(), id, toTop); })) return;
-    if (refresh_) refresh_();
+    PortalResult refreshed;
+    if (!guard.Request(toTop ? 按钮_置顶 : 按钮_上移, [&] {
+            MoveForwardingNumber(PortalHost(), id, toTop);
+            if (refresh_) refreshed = refresh_();
+        }))
+        return;
+    Tell(refreshed);
 }
 
 void SettingsTab::DeleteSelected() {
@@ -218,16 +244,23 @@ void SettingsTab::DeleteSelected() {
         }))
         return;
     if (answer != kYes) return;
-    if (!guard.Run([&] { RemoveForwardingNumber(PortalHost(), id); })) return;
-    if (refresh_) refresh_();
+    PortalResult refreshed;
+    if (!guard.Request(按钮_删除, [&] {
+            RemoveForwardingNumber(PortalHost(), id);
+            if (refresh_) refreshed = refresh_();
+        }))
+        return;
+    Tell(refreshed);
 }
 
 ForwardEditWindow* SettingsTab::EditSelected() {
     QListWidgetItem* item = SelectedItem();
     if (!item) return nullptr;
-    auto refresh = refresh_;
-    auto* w = new ForwardEditWindow(mainWindow_, [refresh] {
-        if (refresh) refresh();
+    QPointer<SettingsTab> tab = this;
+    auto* w = new ForwardEditWindow(mainWindow_, [tab] {
+        if (!tab || !tab->refresh_) return;
+        const PortalResult refreshed = tab->refresh_();
+        if (tab) tab->Tell(refreshed);
     });
     w->changed = false;
     // The number and memo as the portal holds them, whole; the window sends them back
@@ -245,15 +278,20 @@ void SettingsTab::SubmitOptions() {
                               SelectedValue(组合框_免打扰提示音)};
     WindowGuard guard(this);
     PortalResult result;
-    if (!guard.Run([&] { result = zv::SubmitOptions(PortalHost(), customerId_ ? customerId_() : Text(), o); }))
+    if (!guard.Request(按钮_提交设置参数, [&] {
+            result = zv::SubmitOptions(PortalHost(), customerId_ ? customerId_() : Text(), o);
+        }))
         return;
-    if (result.verdict == Verdict::Accepted)
+    if (result.verdict == Verdict::SignedOut)
+        Lapsed();
+    else if (result.verdict == Verdict::Accepted)
         platform_->MessageBox(Gbk("设置成功！"), box::kOkButton | box::kInformationIcon, Gbk("恭喜"));
     else if (result.verdict == Verdict::Unknown)
         platform_->MessageBox(Gbk("设置结果未知，请勿重复提交，刷新后查看"), box::kOkButton | box::kExclamationIcon,
                               Gbk("结果未知"));
     else
-        platform_->MessageBox(Gbk("设置失败！"), box::kOkButton | box::kStopIcon | box::kInformationIcon, Gbk("失败"));
+        platform_->MessageBox(WithReason(Gbk("设置失败！"), result),
+                              box::kOkButton | box::kStopIcon | box::kInformationIcon, Gbk("失败"));
 }
 
 void SettingsTab::AddBlacklist() {
@@ -267,16 +305,19 @@ void SettingsTab::AddBlacklist() {
     }
     WindowGuard guard(this);
     PortalResult result;
-    if (!guard.Run([&] {
+    if (!guard.Request(按钮_黑名单, [&] {
             result = AddBlacklistRange(PortalHost(), SelectedValue(组合框_黑名单类型), FromQ(编辑框_开始字冠->text()),
                                        FromQ(编辑框_结束字冠->text()), FromQ(编辑框_黑名单备注->text()));
         }))
         return;
     // A failure is told too, rather than leaving the customer to guess.
-    if (result.accepted())
+    if (result.verdict == Verdict::SignedOut)
+        Lapsed();
+    else if (result.accepted())
         platform_->MessageBox(Gbk("新增黑名单成功！"), box::kOkButton | box::kInformationIcon);
     else
-        platform_->MessageBox(Gbk("新增黑名单失败！"), box::kOkButton | box::kStopIcon);
+        platform_->MessageBox(WithReason(Gbk("新增黑名单失败！"), result),
+                              box::kOkButton | box::kStopIcon);
 }
 
 void SettingsTab::ChangePasswordClicked() {
@@ -294,19 +335,22 @@ void SettingsTab::ChangePasswordClicked() {
     }
     WindowGuard guard(this);
     PortalResult result;
-    if (!guard.Run([&] {
+    if (!guard.Request(按钮_修改密码, [&] {
             result = zv::ChangePassword(PortalHost(), customerId_ ? customerId_() : Text(), oldPassword, newPassword,
                                         confirmation);
         }))
         return;
-    if (result.verdict == Verdict::Accepted)
+    if (result.verdict == Verdict::SignedOut)
+        Lapsed();
+    else if (result.verdict == Verdict::Accepted)
         platform_->MessageBox(Gbk("密码修改成功"), box::kOkButton | box::kInformationIcon, Gbk("成功"));
     else if (result.verdict == Verdict::Unknown)
         // The portal may hold the new password already.
         platform_->MessageBox(Gbk("密码修改结果未知，请勿重复修改，请先用新密码重新登陆试试"),
                               box::kOkButton | box::kExclamationIcon, Gbk("结果未知"));
     else
-        platform_->MessageBox(Gbk("密码修改失败"), box::kOkButton | box::kExclamationIcon | box::kInformationIcon,
+        platform_->MessageBox(WithReason(Gbk("密码修改失败"), result),
+                              box::kOkButton | box::kExclamationIcon | box::kInformationIcon,
                               Gbk("失败"));
 }
 

@@ -20,9 +20,10 @@ class ForwardEditWindow;
 class SettingsTab : public QWidget {
 public:
     explicit SettingsTab(QWidget* parent);
-    // refresh reads the overview again and says whether it could read the account page.
+    // refresh reads the overview again and tells how it went (accepted: the account page was
+    // read).
     void Wire(Platform* platform, QWidget* mainWindow, std::function<Text()> customerId,
-              std::function<bool()> refresh);
+              std::function<PortalResult()> refresh);
     // Rebuilds the forwarding list from a read overview; nothing is selected afterwards.
     void ShowForwardingNumbers(const std::vector<ForwardingNumber>& numbers);
 
@@ -41,6 +42,12 @@ public:
     static constexpr int kIdRole = Qt::UserRole + 1;
     static constexpr int kMemoRole = Qt::UserRole + 2;
     static constexpr int kNumberRole = Qt::UserRole + 3; // the number's bytes as the portal gave them
+
+    // Tells a refresh that did not read the account page (after the operations that have no
+    // message of their own), and starts a new sign-in when the portal answered with its
+    // sign-in page.
+    std::function<void(const PortalResult&)> tellRefresh;
+    std::function<void()> signInLapsed;
 
     QGroupBox* 分组框_基本功能;
     QComboBox* 组合框_转接类型;
@@ -93,10 +100,12 @@ private:
     // when the forwarding page did not give one.
     bool SelectedId(const QListWidgetItem* item, Text& id);
     int Occurrences(const Text& number) const;
+    void Tell(const PortalResult& refreshed);
+    void Lapsed();
     Platform* platform_ = nullptr;
     QWidget* mainWindow_ = nullptr;
     std::function<Text()> customerId_;
-    std::function<bool()> refresh_;
+    std::function<PortalResult()> refresh_;
 };
 
 } // namespace zv

@@ -56,7 +56,7 @@ void ForwardEditWindow::Confirm() {
     };
     const Text number = sent(编辑框_转接号码, number_), memo = sent(编辑框_转接备注, memo_);
     WindowGuard guard(this);
-    if (!guard.Run([&] { UpdateForwardingNumber(PortalHost(), id_, number, memo); })) return;
+    if (!guard.Request(按钮_确认修改, [&] { UpdateForwardingNumber(PortalHost(), id_, number, memo); })) return;
     changed = true;
     close();
 }

@@ -95,27 +95,29 @@ LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn, s
         RememberPassword(user, previous, FromQ(编辑框_密码->text()));
     });
     画板_公告->onRelease = [this](Qt::MouseButton b) {
-        if (b == Qt::LeftButton) platform_.OpenUrl(HttpAddress(SiteHost(), paths::kNotice));
+        if (b == Qt::LeftButton) OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kNotice));
     };
     超级链接框_注册->onRelease = [this](Qt::MouseButton b) {
-        if (b == Qt::LeftButton) platform_.OpenUrl(HttpAddress(SiteHost(), paths::kRegister));
+        if (b == Qt::LeftButton)
+            OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kRegister));
     };
     画板_验证码->onRelease = [this](Qt::MouseButton b) {
         if (b == Qt::LeftButton) LoadCaptcha();
     };
 }
 
-void LoginWindow::Open() {
+void LoginWindow::Open(const Text& account) {
     // Settings are read while the window opens; the password box's writes are not
     // wanted for what the file already holds.
     const QSignalBlocker quiet(编辑框_密码);
     const QSignalBlocker quietBox(选择框_记住密码);
-    if (ReadSetting(keys::kRemember) == "1") {
+    const Text remembered = ReadSetting(keys::kUser);
+    if (ReadSetting(keys::kRemember) == "1" && (account.empty() || account == remembered)) {
         选择框_记住密码->setChecked(true);
-        编辑框_用户->setText(ToQ(ReadSetting(keys::kUser)));
-        编辑框_密码->setText(ToQ(RememberedPassword(ReadSetting(keys::kUser))));
+        编辑框_用户->setText(ToQ(remembered));
+        编辑框_密码->setText(ToQ(RememberedPassword(remembered)));
     } else {
-        编辑框_用户->setText(ToQ(ReadSetting(keys::kUser)));
+        编辑框_用户->setText(ToQ(account.empty() ? remembered : account));
     }
     QLineEdit* first = 编辑框_用户->text().isEmpty()   ? 编辑框_用户
                        : 编辑框_密码->text().isEmpty() ? 编辑框_密码
@@ -193,8 +195,9 @@ void LoginWindow::SignIn() {
     }
     Bytes image;
     if (!guard.Run([&] {
-            platform_.MessageBox(Gbk("登陆失败,请检查输入是否全部正确!"),
-                                 box::kOkButton | box::kExclamationIcon | box::kInformationIcon, Gbk("失败"));
+            platform_.MessageBox(WithReason(Gbk("登陆失败,请检查输入是否全部正确!"), result),
+                                 box::kOkButton | box::kExclamationIcon | box::kInformationIcon,
+                                 Gbk("失败"));
             image = FetchCaptchaPlain(PortalHost());
         }))
         return;

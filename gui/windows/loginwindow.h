@@ -18,8 +18,10 @@ public:
     // succeeded in this run; without one, closing ends the program.
     LoginWindow(Platform& platform, std::function<void()> onSignedIn, std::function<bool()> signedIn);
 
-    // The opening steps: settings, focus, version, banner, captcha. Shows the window.
-    void Open();
+    // The opening steps: settings, focus, version, banner, captcha. Shows the window. An
+    // account given (the one whose sign-in lapsed) takes the remembered one's place; the
+    // remembered password comes with it only when it is that account's.
+    void Open(const Text& account = {});
     void SignIn();
     void LoadCaptcha();
     void RememberCredentials();

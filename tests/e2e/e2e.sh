@@ -249,6 +249,7 @@ click AboutWindow/按钮1
 check "确定 closes it" until_true 5 window_gone AboutWindow
 
 . "$root/tests/e2e/steps-history.sh"
+. "$root/tests/e2e/steps-outcomes.sh"
 
 step "hide to the tray and come back"
 main_id=$(xdotool search --onlyvisible --name 'Zorvane系统' | head -1)

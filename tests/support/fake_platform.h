@@ -31,7 +31,10 @@ public:
         answers.pop_front();
         return a;
     }
-    void OpenUrl(const zv::Text& url) override { urls.push_back(url); }
+    bool OpenUrl(const zv::Text& url) override {
+        urls.push_back(url);
+        return browserOpens;
+    }
     zv::Text OpenFileName(QWidget*, const zv::Text& caption, const zv::Text& filter) override {
         dialogs.push_back(caption + "|" + filter);
         if (files.empty()) {
@@ -50,6 +53,7 @@ public:
     std::vector<BoxCall> boxes;
     std::deque<int> answers;
     std::vector<zv::Text> urls;
+    bool browserOpens = true; // what OpenUrl answers
     std::vector<zv::Text> dialogs;
     std::deque<zv::Text> files;
     std::function<void(const BoxCall&)> onBox;
