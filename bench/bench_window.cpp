@@ -37,6 +37,7 @@ public:
     int MessageBox(const Text&, int, const Text& = {}) override { return kOk; }
     void OpenUrl(const Text&) override {}
     Text OpenFileName(QWidget*, const Text&, const Text&) override { return {}; }
+    Text SaveFileName(QWidget*, const Text&, const Text&, const Text&) override { return {}; }
     void EndProgram() override {}
     bool Ending() const override { return false; }
 };

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -64,6 +66,16 @@ Text DesktopPlatform::OpenFileName(QWidget* parent, const Text& caption, const T
     const QString path = QFileDialog::getOpenFileName(parent, ToQ(caption), QString(), ToQ(filter));
     // Paths on this system are UTF-8 bytes; the store opens them as given.
     return path.toUtf8().toStdString();
+}
+
+Text DesktopPlatform::SaveFileName(QWidget* parent, const Text& caption, const Text& filter, const Text& suggested) {
+    QFileDialog dialog(parent, ToQ(caption), QDir::homePath(), ToQ(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QFileInfo(ToQ(suggested)).suffix());
+    dialog.selectFile(QDir::home().filePath(ToQ(suggested)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toUtf8().toStdString();
 }
 
 void DesktopPlatform::EndProgram() {
