@@ -589,19 +589,21 @@ void ReadVCards(const Source& s, ContactFile& f) {
 
 // ---- export
 
-// GBK as UTF-8; a byte sequence that is no GBK character becomes "?".
+// GBK as UTF-8; a byte sequence that is no GBK character becomes "?", and so does a control
+// character, which would end the file for a reader (0x00, 0x1A) or mean nothing in it.
 Text GbkAsUtf8(const Text& gbk) {
-    if (IsAscii(gbk)) return gbk;
-    Text whole = GbkToUtf8(gbk);
-    if (!whole.empty()) return whole;
-    Text out;
-    for (size_t i = 0; i < gbk.size();) {
-        const size_t n = IsLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
-        const Text one = GbkToUtf8(gbk.substr(i, n));
-        out += one.empty() ? Text("?") : one;
-        i += n;
+    Text whole = IsAscii(gbk) ? gbk : GbkToUtf8(gbk);
+    if (whole.empty() && !gbk.empty()) {
+        for (size_t i = 0; i < gbk.size();) {
+            const size_t n = IsLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
+            const Text one = GbkToUtf8(gbk.substr(i, n));
+            whole += one.empty() ? Text("?") : one;
+            i += n;
+        }
     }
-    return out;
+    for (char& c : whole)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') c = '?';
+    return whole;
 }
 
 Text CsvField(const Text& utf8) {
