@@ -201,6 +201,11 @@ TEST_F(PhoneBookStore, AnExportReadsBackAsTheSameContacts) {
         EXPECT_TRUE(again.writes.empty());
     }
     EXPECT_FALSE(WriteContactFile(dir + "/missing/out.csv", contacts, ExportFormat::Csv));
+    // A control character a reader takes for the file's end (a byte the import kept inside a
+    // double-byte character) does not cut the export short.
+    book.Store("\xFF\x1A" "x", "9", "");
+    for (ExportFormat format : {ExportFormat::Csv, ExportFormat::VCard})
+        EXPECT_EQ(ParseContactFile(ContactFileBytes(book.List(), format)).contacts.size(), contacts.size() + 1);
 }
 
 TEST_F(PhoneBookStore, ImportContentEndsAtZeroOrEofOutsideCharacters) {
