@@ -87,6 +87,10 @@ void ForEachLine(const Source& s, Each each) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+bool StartsNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
+}
+
 std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
@@ -270,8 +274,16 @@ bool FindCsvHeader(const Source& s, CsvLayout& layout, size_t& body) {
     // The header is the first line that is not empty.
     for (size_t p = 0; NextRecord(s, p, ',', cells); start = p)
         if (!AllEmpty(cells)) break;
+    // A spreadsheet may name its delimiter in a line of its own before the header: "sep=;".
+    std::string_view delimiters = ",;";
+    const std::string_view first = s.text.substr(start);
+    if (StartsNoCase(first, "sep=") && first.size() >= 5 && (first[4] == ',' || first[4] == ';') &&
+        (first.size() == 5 || first[5] == '\r' || first[5] == '\n')) {
+        delimiters = first.substr(4, 1);
+        NextRecord(s, start, ';', cells);
+    }
     bool found = false;
-    for (char delimiter : {',', ';'}) {
+    for (char delimiter : delimiters) {
         size_t p = start;
         if (!NextRecord(s, p, delimiter, cells) || cells.size() < 2) continue;
         CsvLayout l;
@@ -339,10 +351,6 @@ void ReadCsv(const Source& s, const CsvLayout& layout, size_t pos, ContactFile& 
 }
 
 // ---- vCard
-
-bool StartsNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
-}
 
 bool IsVCard(const Source& s) {
     const size_t at = s.text.find_first_not_of(" \t\r\n");

@@ -106,7 +106,7 @@ TEST_F(PhoneBookStore, ImportReadsEachFormatAndEncoding) {
          "\xEF\xBB\xBF姓名,电话号码,QQ\r\n\"张,三\",13900000001,10001\r\n\"李\"\"四\"\"\", 13900000002 ,\r\n"
          "\"王\r\n五\",13900000003,\r\n赵六,,123\r\n,,\r\n",
          {"张,三|13900000001|10001", "李\"四\"|13900000002|", "王 五|13900000003|"}, {.noNumber = 1}},
-        {"CSV, semicolon, GBK", Gbk("联系人;手机;备注\r\n\"张三;小张\";13900000001;\"a;b\"\r\n"),
+        {"CSV, semicolon named before the header, GBK", Gbk("sep=;\r\n联系人;手机;备注\r\n\"张三;小张\";13900000001;\"a;b\"\r\n"),
          {"张三;小张|13900000001|"}, {}},
         {"CSV, English header: name parts joined, each further number a contact of its own",
          "First Name,Last Name,Phone 1 - Label,Phone 1 - Value,Phone 2 - Value\n"
