@@ -27,7 +27,8 @@ struct Source {
 };
 
 bool IsAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -125,7 +126,8 @@ void AddPerson(ContactFile& f, Text name, bool nameFits, std::vector<Text>& numb
     const size_t count = ProfileSectionKey(name).empty() ? 1 : numbers.size();
     f.contacts.push_back({name, std::move(numbers[0]), std::move(qq)});
     for (size_t i = 1; i < count; ++i)
-        f.contacts.push_back({name + " (" + std::to_string(i + 1) + ")", std::move(numbers[i]), {}});
+        f.contacts.push_back(
+            {name + " (" + std::to_string(i + 1) + ")", std::move(numbers[i]), {}});
 }
 
 // ---- "姓名=号码" lines
@@ -133,7 +135,8 @@ void AddPerson(ContactFile& f, Text name, bool nameFits, std::vector<Text>& numb
 // The pieces of a line cut at "=": one before the first "=" and one between two "=" count
 // even when empty, the text after the last "=" only when it is not empty. Gives their count
 // (at most 3) and, for two, the two.
-int Pieces(const Source& s, std::string_view line, std::string_view& first, std::string_view& second) {
+int Pieces(const Source& s, std::string_view line, std::string_view& first,
+           std::string_view& second) {
     size_t at[3];
     int found = 0;
     for (size_t i = 0; i < line.size() && found < 3;) {
@@ -250,12 +253,16 @@ Column Classify(const Text& gbkHeader) {
     if (Find(h, "qq") > 0) return Column::Qq;
     // "Phone 1 - Type", "电话类型": what kind of number, not the number.
     if (word({"type", "label"}) || holds({"类型"})) return Column::Other;
-    if (holds({"电话", "手机"}) || h == Gbk("号码") || word({"phone", "tel", "telephone", "mobile", "cell", "cellphone"}))
+    if (holds({"电话", "手机"}) || h == Gbk("号码") ||
+        word({"phone", "tel", "telephone", "mobile", "cell", "cellphone"}))
         return Column::Number;
-    if (word({"phonetic", "middle", "prefix", "suffix", "company", "organization"})) return Column::Other;
+    if (word({"phonetic", "middle", "prefix", "suffix", "company", "organization"}))
+        return Column::Other;
     if ((word({"first", "given"}) && word({"name"})) || h == Gbk("名")) return Column::GivenName;
-    if ((word({"last", "family"}) && word({"name"})) || word({"surname"}) || h == Gbk("姓")) return Column::FamilyName;
-    if (holds({"姓名", "名字", "联系人"}) || h == Gbk("名称") || word({"name"})) return Column::Name;
+    if ((word({"last", "family"}) && word({"name"})) || word({"surname"}) || h == Gbk("姓"))
+        return Column::FamilyName;
+    if (holds({"姓名", "名字", "联系人"}) || h == Gbk("名称") || word({"name"}))
+        return Column::Name;
     return Column::Other;
 }
 
@@ -327,7 +334,8 @@ void ReadCsv(const Source& s, const CsvLayout& layout, size_t pos, ContactFile& 
     std::vector<Text> cells;
     auto cell = [&cells](long at) -> const Text& {
         static const Text none;
-        return at >= 0 && static_cast<size_t>(at) < cells.size() ? cells[static_cast<size_t>(at)] : none;
+        return at >= 0 && static_cast<size_t>(at) < cells.size() ? cells[static_cast<size_t>(at)]
+                                                                 : none;
     };
     while (NextRecord(s, pos, layout.delimiter, cells)) {
         if (AllEmpty(cells)) continue;
@@ -336,13 +344,15 @@ void ReadCsv(const Source& s, const CsvLayout& layout, size_t pos, ContactFile& 
         if (layout.name >= 0 && !cell(layout.name).empty()) {
             fits = AsGbk(cell(layout.name), s.utf8, name);
         } else {
-            fits = AsGbk(cell(layout.given), s.utf8, given) && AsGbk(cell(layout.family), s.utf8, family);
+            fits = AsGbk(cell(layout.given), s.utf8, given) &&
+                   AsGbk(cell(layout.family), s.utf8, family);
             name = JoinName(family, given);
         }
         std::vector<Text> numbers;
         for (size_t at : layout.numbers) {
             Text n;
-            if (!cell(static_cast<long>(at)).empty() && AsGbk(cell(static_cast<long>(at)), s.utf8, n))
+            if (!cell(static_cast<long>(at)).empty() &&
+                AsGbk(cell(static_cast<long>(at)), s.utf8, n))
                 numbers.push_back(std::move(n));
         }
         if (!AsGbk(cell(layout.qq), s.utf8, qq)) qq.clear();
@@ -372,7 +382,8 @@ std::vector<std::string_view> SplitOutsideQuotes(std::string_view s, char separa
     size_t start = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '"') quoted = !quoted;
-        else if (s[i] == separator && !quoted) out.push_back(s.substr(start, i - start)), start = i + 1;
+        else if (s[i] == separator && !quoted)
+            out.push_back(s.substr(start, i - start)), start = i + 1;
     }
     out.push_back(s.substr(start));
     return out;
@@ -403,13 +414,16 @@ bool ParseProperty(std::string_view line, Property& p) {
     p.value = line.substr(colon + 1);
     const auto parts = SplitOutsideQuotes(line.substr(0, colon), ';');
     std::string_view name = TrimBlanks(parts[0]);
-    if (const auto dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1); // "item1.TEL"
+    if (const auto dot = name.rfind('.'); dot != std::string_view::npos)
+        name.remove_prefix(dot + 1); // "item1.TEL"
     p.name = Upper(name);
     for (size_t i = 1; i < parts.size(); ++i) {
         const auto eq = parts[i].find('=');
         // vCard 2.1 writes a type alone ("TEL;CELL;PREF"); later versions as TYPE=.
-        const Text key = eq == std::string_view::npos ? Text() : Upper(TrimBlanks(parts[i].substr(0, eq)));
-        const std::string_view value = eq == std::string_view::npos ? parts[i] : parts[i].substr(eq + 1);
+        const Text key =
+            eq == std::string_view::npos ? Text() : Upper(TrimBlanks(parts[i].substr(0, eq)));
+        const std::string_view value =
+            eq == std::string_view::npos ? parts[i] : parts[i].substr(eq + 1);
         if (key == "CHARSET") {
             p.charset = Unquoted(value);
         } else if (key == "PREF") {
@@ -455,8 +469,9 @@ bool ValueIsUtf8(const Property& p, const Source& s, std::string_view bytes) {
 
 // A character set the value cannot be read in: any but UTF-8 and the GB family.
 bool ForeignCharset(const Property& p) {
-    return !p.charset.empty() && p.charset != "UTF-8" && p.charset != "UTF8" && p.charset != "GBK" &&
-           p.charset != "GB2312" && p.charset != "GB18030" && p.charset != "CP936";
+    return !p.charset.empty() && p.charset != "UTF-8" && p.charset != "UTF8" &&
+           p.charset != "GBK" && p.charset != "GB2312" && p.charset != "GB18030" &&
+           p.charset != "CP936";
 }
 
 // A text value's components split at ";" and unescaped ("\," "\;" "\\", "\n" as a space).
@@ -543,7 +558,8 @@ void ReadVCards(const Source& s, ContactFile& f) {
     for (size_t i = 0; i < lines.size(); ++i) {
         Text line(lines[i]);
         const size_t colon = line.find(':');
-        const bool qp = colon != Text::npos && Find(Upper(line.substr(0, colon)), "QUOTED-PRINTABLE") > 0;
+        const bool qp =
+            colon != Text::npos && Find(Upper(line.substr(0, colon)), "QUOTED-PRINTABLE") > 0;
         // Folded lines: a quoted-printable value goes on after a "=" at the end of its line;
         // any line goes on in the next one that starts with a blank, which vCard 2.1 keeps and
         // later versions drop.
@@ -603,7 +619,8 @@ Text GbkAsUtf8(const Text& gbk) {
     Text whole = IsAscii(gbk) ? gbk : GbkToUtf8(gbk);
     if (whole.empty() && !gbk.empty()) {
         for (size_t i = 0; i < gbk.size();) {
-            const size_t n = IsLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
+            const size_t n =
+                IsLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
             const Text one = GbkToUtf8(gbk.substr(i, n));
             whole += one.empty() ? Text("?") : one;
             i += n;
@@ -680,7 +697,8 @@ ContactFile ReadContactFile(const Text& path) {
         static_cast<unsigned long long>(st.st_size) > kMaxImportFile)
         return Refused(ContactFileError::TooLarge);
     Text bytes;
-    if (path.empty() || !ReadRegularFile(path, bytes, kMaxImportFile)) return Refused(ContactFileError::Unreadable);
+    if (path.empty() || !ReadRegularFile(path, bytes, kMaxImportFile))
+        return Refused(ContactFileError::Unreadable);
     return ParseContactFile(bytes);
 }
 
@@ -727,7 +745,8 @@ ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book) {
         const auto it = existing.empty() ? existing.end() : existing.find(*keys[i]);
         if (it == existing.end()) {
             ++plan.added;
-        } else if (listed(c.number) == it->second->number && (c.qq.empty() || listed(c.qq) == it->second->qq)) {
+        } else if (listed(c.number) == it->second->number &&
+                   (c.qq.empty() || listed(c.qq) == it->second->qq)) {
             ++plan.unchanged;
             continue;
         } else {

@@ -341,7 +341,8 @@ public:
         int n = 0;
         alignas(inotify_event) char buf[4096];
         for (ssize_t got; (got = read(fd_, buf, sizeof buf)) > 0;)
-            for (char* p = buf; p < buf + got; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) {
+            for (char* p = buf; p < buf + got;
+                 p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) {
                 const auto* e = reinterpret_cast<inotify_event*>(p);
                 n += e->len && name == e->name;
             }
@@ -356,18 +357,20 @@ TEST_F(PhoneBookTest, TheImportAsksFirstAndWritesOnlyAfterYesInOneReplacement) {
     Book().Store("Tom", "1", "10001");
     Book().Store("same", "5", "");
     const std::string file = dir + "/contacts.csv";
-    std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF姓名,手机,QQ\r\ntom,9,\r\nsame,5,\r\n张三,13900000001,\r\n"
-                                             "李四,13900000002,20002\r\n张三,13900000003,\r\n赵六,,\r\n";
+    std::ofstream(file, std::ios::binary)
+        << "\xEF\xBB\xBF姓名,手机,QQ\r\ntom,9,\r\nsame,5,\r\n张三,13900000001,\r\n"
+           "李四,13900000002,20002\r\n张三,13900000003,\r\n赵六,,\r\n";
     const std::string before = zvtest::ReadFile(Proc().phoneBookPath);
     Open();
     platform.files = {file};
     platform.answers = {kNo};
     book->ImportContacts();
     ASSERT_EQ(platform.boxes.size(), 2u);
-    EXPECT_EQ(platform.boxes[1].text, Gbk("将导入 3 个联系人：新增 2 个，更新 1 个。\r\n"
-                                          "另有 1 个与电话簿中的完全相同，不再导入。\r\n"
-                                          "跳过 2 个：没有号码 1 个，文件中重复 1 个（重复的以后出现的为准）。\r\n"
-                                          "确定导入吗？"));
+    EXPECT_EQ(platform.boxes[1].text,
+              Gbk("将导入 3 个联系人：新增 2 个，更新 1 个。\r\n"
+                  "另有 1 个与电话簿中的完全相同，不再导入。\r\n"
+                  "跳过 2 个：没有号码 1 个，文件中重复 1 个（重复的以后出现的为准）。\r\n"
+                  "确定导入吗？"));
     EXPECT_EQ(platform.boxes[1].style, 36);
     EXPECT_EQ(platform.boxes[1].title, Gbk("批量导入"));
     EXPECT_EQ(zvtest::ReadFile(Proc().phoneBookPath), before) << "No wrote something";
@@ -400,7 +403,8 @@ TEST_F(PhoneBookTest, AFileThatCannotBeImportedSaysWhyAndChangesNothing) {
         {"no-tel.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张三\r\nEMAIL:a@b.c\r\nEND:VCARD\r\n",
          "vCard 文件中没有电话号码（TEL），没有导入任何联系人。"},
         {"big.txt", "", "文件太大（超过 10 MB），没有导入任何联系人。"},
-        {"nothing.txt", "no contact here\r\n", "文件中没有需要导入的联系人。\r\n跳过 1 个：没有号码 1 个。"},
+        {"nothing.txt", "no contact here\r\n",
+         "文件中没有需要导入的联系人。\r\n跳过 1 个：没有号码 1 个。"},
     };
     Open();
     for (const Row& r : rows) {
@@ -447,8 +451,10 @@ TEST_F(PhoneBookTest, ExportWritesTheChosenFileThatImportsBack) {
     EXPECT_EQ(platform.dialogs[1], Gbk("save|导出联系人|联系人.csv|CSV 文件 (*.csv)"));
     ASSERT_EQ(platform.boxes.size(), 2u);
     EXPECT_EQ(platform.boxes[0].text, Gbk("已导出 2 个联系人到：") + csv);
-    EXPECT_EQ(zvtest::ReadFile(csv), "\xEF\xBB\xBF姓名,电话号码,QQ\r\n张三,13900000001,10001\r\n\"Smith, John\",2,\r\n");
-    EXPECT_NE(zvtest::ReadFile(vcf).find("FN:Smith\\, John\r\nN:Smith\\, John;;;;\r\nTEL:2\r\n"), std::string::npos);
+    EXPECT_EQ(zvtest::ReadFile(csv),
+              "\xEF\xBB\xBF姓名,电话号码,QQ\r\n张三,13900000001,10001\r\n\"Smith, John\",2,\r\n");
+    EXPECT_NE(zvtest::ReadFile(vcf).find("FN:Smith\\, John\r\nN:Smith\\, John;;;;\r\nTEL:2\r\n"),
+              std::string::npos);
 
     // Into another phone book, the vCard gives the same list.
     Book().Remove(Gbk("张三"));

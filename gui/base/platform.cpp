@@ -68,7 +68,8 @@ Text DesktopPlatform::OpenFileName(QWidget* parent, const Text& caption, const T
     return path.toUtf8().toStdString();
 }
 
-Text DesktopPlatform::SaveFileName(QWidget* parent, const Text& caption, const Text& filter, const Text& suggested) {
+Text DesktopPlatform::SaveFileName(QWidget* parent, const Text& caption, const Text& filter,
+                                   const Text& suggested) {
     QFileDialog dialog(parent, ToQ(caption), QDir::homePath(), ToQ(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -41,7 +41,8 @@ public:
     virtual Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) = 0;
     // A path chosen in a save-file dialog that starts at the suggested file name in the home
     // folder and adds its extension to a name typed without one; empty when cancelled.
-    virtual Text SaveFileName(QWidget* parent, const Text& caption, const Text& filter, const Text& suggested) = 0;
+    virtual Text SaveFileName(QWidget* parent, const Text& caption, const Text& filter,
+                              const Text& suggested) = 0;
     virtual void EndProgram() = 0;
     virtual bool Ending() const = 0;
 };
@@ -52,7 +53,8 @@ public:
     int MessageBox(const Text& text, int style, const Text& title = {}) override;
     void OpenUrl(const Text& url) override;
     Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) override;
-    Text SaveFileName(QWidget* parent, const Text& caption, const Text& filter, const Text& suggested) override;
+    Text SaveFileName(QWidget* parent, const Text& caption, const Text& filter,
+                      const Text& suggested) override;
     void EndProgram() override;
     bool Ending() const override { return ending_; }
 

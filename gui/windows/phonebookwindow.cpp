@@ -18,11 +18,14 @@ Text Count(size_t n) { return FromNumber(static_cast<long long>(n)); }
 Text ImportSummary(const ImportPlan& plan) {
     std::string t; // UTF-8 until the end
     const size_t writes = plan.added + plan.changed;
-    if (writes > 0)
-        t = "将导入 " + Count(writes) + " 个联系人：新增 " + Count(plan.added) + " 个，更新 " + Count(plan.changed) + " 个。";
-    else
+    if (writes > 0) {
+        t = "将导入 " + Count(writes) + " 个联系人：新增 " + Count(plan.added) + " 个，更新 " +
+            Count(plan.changed) + " 个。";
+    } else {
         t = "文件中没有需要导入的联系人。";
-    if (plan.unchanged > 0) t += "\r\n另有 " + Count(plan.unchanged) + " 个与电话簿中的完全相同，不再导入。";
+    }
+    if (plan.unchanged > 0)
+        t += "\r\n另有 " + Count(plan.unchanged) + " 个与电话簿中的完全相同，不再导入。";
     if (plan.skipped() > 0) {
         const std::pair<size_t, const char*> reasons[] = {
             {plan.noNumber, "没有号码 "},
@@ -48,8 +51,12 @@ Text ImportRefusal(ContactFileError error) {
     switch (error) {
     case ContactFileError::Unreadable: why = "无法读取这个文件"; break;
     case ContactFileError::TooLarge: why = "文件太大（超过 10 MB）"; break;
-    case ContactFileError::NoNameColumn: why = "CSV 文件的标题行中没有姓名列（如“姓名”“name”）"; break;
-    case ContactFileError::NoNumberColumn: why = "CSV 文件的标题行中没有电话号码列（如“电话”“手机”“phone”）"; break;
+    case ContactFileError::NoNameColumn:
+        why = "CSV 文件的标题行中没有姓名列（如“姓名”“name”）";
+        break;
+    case ContactFileError::NoNumberColumn:
+        why = "CSV 文件的标题行中没有电话号码列（如“电话”“手机”“phone”）";
+        break;
     case ContactFileError::NoTel: why = "vCard 文件中没有电话号码（TEL）"; break;
     case ContactFileError::None: break;
     }
@@ -57,7 +64,9 @@ Text ImportRefusal(ContactFileError error) {
 }
 
 // A path from a file dialog (UTF-8 bytes) as message text.
-Text PathText(const Text& path) { return FromQ(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))); }
+Text PathText(const Text& path) {
+    return FromQ(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+}
 
 } // namespace
 
@@ -215,26 +224,30 @@ void PhoneBookWindow::ExportContacts(ExportFormat format) {
     WindowGuard guard(this);
     if (contacts.empty()) {
         (void)guard.Run([&] {
-            platform_.MessageBox(Gbk("电话簿中还没有联系人，没有可导出的内容。"), box::kOkButton | box::kInformationIcon);
+            platform_.MessageBox(Gbk("电话簿中还没有联系人，没有可导出的内容。"),
+                                 box::kOkButton | box::kInformationIcon);
         });
         return;
     }
     const bool csv = format == ExportFormat::Csv;
     Text path;
     if (!guard.Run([&] {
-            path = platform_.SaveFileName(this, Gbk("导出联系人"), Gbk(csv ? "CSV 文件 (*.csv)" : "vCard 文件 (*.vcf)"),
+            path = platform_.SaveFileName(this, Gbk("导出联系人"),
+                                          Gbk(csv ? "CSV 文件 (*.csv)" : "vCard 文件 (*.vcf)"),
                                           Gbk(csv ? "联系人.csv" : "联系人.vcf"));
         }))
         return;
     if (path.empty()) return;
     if (!WriteContactFile(path, contacts, format)) {
         (void)guard.Run([&] {
-            platform_.MessageBox(Gbk("无法写入文件：") + PathText(path), box::kOkButton | box::kStopIcon, Gbk("导出失败："));
+            platform_.MessageBox(Gbk("无法写入文件：") + PathText(path),
+                                 box::kOkButton | box::kStopIcon, Gbk("导出失败："));
         });
         return;
     }
     (void)guard.Run([&] {
-        platform_.MessageBox(Gbk("已导出 ") + Count(contacts.size()) + Gbk(" 个联系人到：") + PathText(path),
+        platform_.MessageBox(Gbk("已导出 ") + Count(contacts.size()) + Gbk(" 个联系人到：") +
+                                 PathText(path),
                              box::kOkButton | box::kInformationIcon);
     });
 }
@@ -311,7 +324,8 @@ void AddContactWindow::ImportContacts() {
     ContactFile file = ReadContactFile(fileName);
     if (file.error != ContactFileError::None) {
         if (!guard.Run([&] {
-                platform_.MessageBox(ImportRefusal(file.error), box::kOkButton | box::kStopIcon, Gbk("导入失败："));
+                platform_.MessageBox(ImportRefusal(file.error), box::kOkButton | box::kStopIcon,
+                                     Gbk("导入失败："));
             }))
             return;
         close();
@@ -320,7 +334,8 @@ void AddContactWindow::ImportContacts() {
     ImportPlan plan = PlanImport(std::move(file), book_.List());
     if (plan.writes.empty()) {
         if (!guard.Run([&] {
-                platform_.MessageBox(ImportSummary(plan), box::kOkButton | box::kInformationIcon, Gbk("批量导入"));
+                platform_.MessageBox(ImportSummary(plan), box::kOkButton | box::kInformationIcon,
+                                     Gbk("批量导入"));
             }))
             return;
         close();
@@ -336,8 +351,8 @@ void AddContactWindow::ImportContacts() {
     if (answer != kYes) return;
     if (!book_.Import(std::move(plan))) {
         if (!guard.Run([&] {
-                platform_.MessageBox(Gbk("无法写入电话簿文件，没有导入任何联系人。"), box::kOkButton | box::kStopIcon,
-                                     Gbk("导入失败："));
+                platform_.MessageBox(Gbk("无法写入电话簿文件，没有导入任何联系人。"),
+                                     box::kOkButton | box::kStopIcon, Gbk("导入失败："));
             }))
             return;
     }

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     const PhoneBook book(dir + "/phonebook.dat");
     unlink(book.path().c_str());
-    const ImportPlan plan =
-        PlanImport(ParseContactFile(std::string_view(reinterpret_cast<const char*>(data), size)), {});
+    const ImportPlan plan = PlanImport(
+        ParseContactFile(std::string_view(reinterpret_cast<const char*>(data), size)), {});
     if (plan.added != plan.writes.size()) std::abort();
     book.Import(plan);
     const std::vector<Contact> listed = book.List();
@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool numbered = false;
     for (const Contact& c : listed) numbered = numbered || !c.number.empty();
     for (ExportFormat format : {ExportFormat::Csv, ExportFormat::VCard})
-        if (numbered && ParseContactFile(ContactFileBytes(listed, format)).error != ContactFileError::None) std::abort();
+        if (numbered &&
+            ParseContactFile(ContactFileBytes(listed, format)).error != ContactFileError::None)
+            std::abort();
     for (const Contact& c : listed) {
         book.Store(c.name, c.number, "1");
         book.Remove(c.name);
