@@ -37,6 +37,7 @@ public:
     int MessageBox(const Text&, int, const Text& = {}) override { return kOk; }
     bool OpenUrl(const Text&) override { return true; }
     Text OpenFileName(QWidget*, const Text&, const Text&) override { return {}; }
+    Text SaveFileName(QWidget*, const Text&, const Text&, const Text&) override { return {}; }
     void EndProgram() override {}
     bool Ending() const override { return false; }
     bool TrayAvailable() const override { return false; }

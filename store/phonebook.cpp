@@ -1,41 +1,10 @@
 #include "store/phonebook.h"
 
-#include "store/files.h"
+#include "store/contactfile.h"
 #include "store/names.h"
 #include "store/profile.h"
 
 namespace zv {
-
-namespace {
-// Import files take every byte from 0x80 as the first of two.
-const unsigned char kImportLead = 0x80;
-
-// True when the line cut at "=" by the split rule gives exactly two pieces: one "=" with
-// something after it, or two with nothing after the second.
-bool TwoPieces(std::string_view line, std::string_view& first, std::string_view& second) {
-    size_t at[3];
-    int found = 0;
-    for (size_t i = 0; i < line.size() && found < 3;) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        if (c == '=') {
-            at[found++] = i++;
-            continue;
-        }
-        i += (c >= kImportLead && i + 1 < line.size()) ? 2 : 1;
-    }
-    if (found == 1 && at[0] + 1 < line.size()) {
-        first = line.substr(0, at[0]);
-        second = line.substr(at[0] + 1);
-        return true;
-    }
-    if (found == 2 && at[1] + 1 == line.size()) {
-        first = line.substr(0, at[0]);
-        second = line.substr(at[0] + 1, at[1] - at[0] - 1);
-        return true;
-    }
-    return false;
-}
-} // namespace
 
 Text TrimSpaces(const Text& text) {
     size_t b = 0, e = text.size();
@@ -66,27 +35,32 @@ void PhoneBook::Store(const Text& name, const Text& number, const Text& qq, cons
 
 void PhoneBook::Remove(const Text& name) const { DeleteProfileSection(path_, name); }
 
-void PhoneBook::Import(const Text& content) const {
+bool PhoneBook::Import(ImportPlan plan) const {
+    if (plan.writes.empty()) return true;
     std::vector<ProfileWrite> writes;
-    std::string_view name, number;
-    for (std::string_view line : SplitViewsWithLead(content, "\r\n", kImportLead))
-        if (TwoPieces(line, name, number)) writes.emplace_back(Text(name), contact::kNumber, Text(number));
-    if (!writes.empty()) WriteProfileValues(path_, writes);
+    writes.reserve(plan.writes.size());
+    for (ImportedContact& c : plan.writes) {
+        if (c.qq.empty()) {
+            writes.emplace_back(std::move(c.name), contact::kNumber, std::move(c.number));
+        } else {
+            writes.emplace_back(c.name, contact::kNumber, std::move(c.number));
+            writes.emplace_back(std::move(c.name), contact::kQq, std::move(c.qq));
+        }
+    }
+    return WriteProfileValues(path_, writes);
 }
 
-Text ImportContent(const Text& bytes) {
+void PhoneBook::Import(const Text& bytes) const {
+    Import(PlanImport(ParseContactFile(bytes), List()));
+}
+
+std::string_view ImportContent(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c == 0x00 || c == 0x1A) return bytes.substr(0, i);
-        if (c >= kImportLead) ++i;
+        if (c >= 0x80) ++i;
     }
     return bytes;
-}
-
-Text ReadImportFile(const Text& path) {
-    Text bytes;
-    if (path.empty() || !ReadRegularFile(path, bytes, kMaxImportFile)) return {};
-    return ImportContent(bytes);
 }
 
 } // namespace zv

@@ -3,6 +3,7 @@
 
 #include "net/text.h"
 
+#include <string_view>
 #include <vector>
 
 namespace zv {
@@ -10,6 +11,8 @@ namespace zv {
 struct Contact {
     Text name, number, qq;
 };
+
+struct ImportPlan;
 
 // Half-width spaces and the full-width space (A1 A1) at both ends.
 Text TrimSpaces(const Text& text);
@@ -25,17 +28,21 @@ public:
     // it is another name than the one written, that contact is removed first.
     void Store(const Text& name, const Text& number, const Text& qq, const Text& underEdit = {}) const;
     void Remove(const Text& name) const;
-    // One contact per "name=number" line (CR LF line ends), all in one write of the file.
-    void Import(const Text& content) const;
+    // Writes the plan's contacts in one replacement of the file: the number of each, and its
+    // QQ number where the plan has one, so an existing contact keeps its QQ number and place.
+    // False when the file could not be written.
+    bool Import(ImportPlan plan) const;
+    // The bytes of an import file read, planned against this book and written.
+    void Import(const Text& bytes) const;
 
 private:
     Text path_;
 };
 
-// The content of an import file: its bytes up to the first 0x00 or 0x1A outside a
-// double-byte character. Not a regular file, unreadable or over the limit: nothing.
-Text ReadImportFile(const Text& path);
-constexpr size_t kMaxImportFile = 64u << 20;
-Text ImportContent(const Text& bytes);
+// The largest import file read.
+constexpr size_t kMaxImportFile = 10u << 20;
+// The content of a GBK import file: its bytes up to the first 0x00 or 0x1A outside a
+// double-byte character.
+std::string_view ImportContent(std::string_view bytes);
 
 } // namespace zv

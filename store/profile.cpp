@@ -476,6 +476,8 @@ bool WriteProfileValues(const Text& path, const std::vector<ProfileWrite>& write
     });
 }
 
+Text ProfileSectionKey(const Text& name) { return LowerAscii(Argument(name)); }
+
 bool DeleteProfileSection(const Text& path, const Text& rawSection) {
     const Text section = Argument(rawSection);
     if (section.empty()) return false;

@@ -37,6 +37,10 @@ struct SectionValues {
 };
 std::vector<SectionValues> ReadProfileSectionValues(const Text& path, const TextList& keys);
 
+// The name under which the file finds a section named so: what a write would make of it, with
+// Latin letters folded. Empty for a name no write can store.
+Text ProfileSectionKey(const Text& name);
+
 // Several writes in one replacement of the file: (section, key, value) each, in order.
 using ProfileWrite = std::tuple<Text, Text, Text>;
 bool WriteProfileValues(const Text& path, const std::vector<ProfileWrite>& writes, Access access = Access::AsBefore);

@@ -7,6 +7,8 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <fstream>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace zv;
 using zvtest::SignedInTest;
@@ -319,12 +321,155 @@ TEST_F(PhoneBookTest, ImportRunsHiddenAndACancelLeavesTheWindowLoaded) {
     EXPECT_EQ(hidden->编辑框_联系人->text(), QStringLiteral("typed"));
 
     platform.files = {file};
+    platform.answers = {kYes}; // the preview
     QTest::mouseClick(hidden->按钮_导入联系人, Qt::LeftButton);
     ASSERT_EQ(RowCount(), 2);
     EXPECT_EQ(Cell(0, 1), QStringLiteral("2"));
     EXPECT_EQ(Cell(0, 2), QStringLiteral("qq"));
     EXPECT_EQ(Cell(1, 0), U("王五"));
     ZV_WAIT(book->addWindow() == nullptr);
+}
+
+// Each replacement of the phone book file: a file renamed onto its name.
+class Replacements {
+public:
+    explicit Replacements(const std::string& dir) : fd_(inotify_init1(IN_NONBLOCK)) {
+        inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~Replacements() { close(fd_); }
+    int Count(const std::string& name) {
+        int n = 0;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t got; (got = read(fd_, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + got;
+                 p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len) {
+                const auto* e = reinterpret_cast<inotify_event*>(p);
+                n += e->len && name == e->name;
+            }
+        return n;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(PhoneBookTest, TheImportAsksFirstAndWritesOnlyAfterYesInOneReplacement) {
+    Book().Store("Tom", "1", "10001");
+    Book().Store("same", "5", "");
+    const std::string file = dir + "/contacts.csv";
+    std::ofstream(file, std::ios::binary)
+        << "\xEF\xBB\xBF姓名,手机,QQ\r\ntom,9,\r\nsame,5,\r\n张三,13900000001,\r\n"
+           "李四,13900000002,20002\r\n张三,13900000003,\r\n赵六,,\r\n";
+    const std::string before = zvtest::ReadFile(Proc().phoneBookPath);
+    Open();
+    platform.files = {file};
+    platform.answers = {kNo};
+    book->ImportContacts();
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(platform.boxes[1].text,
+              Gbk("将导入 3 个联系人：新增 2 个，更新 1 个。\r\n"
+                  "另有 1 个与电话簿中的完全相同，不再导入。\r\n"
+                  "跳过 2 个：没有号码 1 个，文件中重复 1 个（重复的以后出现的为准）。\r\n"
+                  "确定导入吗？"));
+    EXPECT_EQ(platform.boxes[1].style, 36);
+    EXPECT_EQ(platform.boxes[1].title, Gbk("批量导入"));
+    EXPECT_EQ(zvtest::ReadFile(Proc().phoneBookPath), before) << "No wrote something";
+    EXPECT_EQ(RowCount(), 2);
+    ASSERT_NE(book->addWindow(), nullptr) << "No is a cancel: the window stays";
+
+    Replacements replaced(dir);
+    platform.files = {file};
+    platform.answers = {kYes};
+    book->ImportContacts();
+    EXPECT_EQ(replaced.Count("phonebook.dat"), 1);
+    ASSERT_EQ(RowCount(), 4);
+    EXPECT_EQ(Cell(0, 0) + "|" + Cell(0, 1) + "|" + Cell(0, 2), QStringLiteral("Tom|9|10001"));
+    EXPECT_EQ(Cell(2, 0) + "|" + Cell(2, 1) + "|" + Cell(2, 2), U("张三|13900000003|"));
+    EXPECT_EQ(Cell(3, 0) + "|" + Cell(3, 1) + "|" + Cell(3, 2), U("李四|13900000002|20002"));
+    ZV_WAIT(book->addWindow() == nullptr);
+}
+
+TEST_F(PhoneBookTest, AFileThatCannotBeImportedSaysWhyAndChangesNothing) {
+    Book().Store("keep", "1", "");
+    const std::string before = zvtest::ReadFile(Proc().phoneBookPath);
+    struct Row {
+        const char* file;
+        std::string bytes;
+        const char* message;
+    };
+    const std::vector<Row> rows = {
+        {"no-number.csv", "\xEF\xBB\xBF姓名,地址\r\n张三,北京\r\n",
+         "CSV 文件的标题行中没有电话号码列（如“电话”“手机”“phone”），没有导入任何联系人。"},
+        {"no-tel.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张三\r\nEMAIL:a@b.c\r\nEND:VCARD\r\n",
+         "vCard 文件中没有电话号码（TEL），没有导入任何联系人。"},
+        {"big.txt", "", "文件太大（超过 10 MB），没有导入任何联系人。"},
+        {"nothing.txt", "no contact here\r\n",
+         "文件中没有需要导入的联系人。\r\n跳过 1 个：没有号码 1 个。"},
+    };
+    Open();
+    for (const Row& r : rows) {
+        const std::string path = dir + "/" + r.file;
+        std::ofstream out(path, std::ios::binary);
+        if (r.bytes.empty()) { // 20 MiB of good lines
+            const std::string line = "a=13900000000\r\n";
+            for (size_t n = 0; n < (20u << 20) / line.size(); ++n) out << line;
+        }
+        out << r.bytes;
+        out.close();
+        platform.boxes.clear();
+        platform.files = {path};
+        book->ImportContacts();
+        ASSERT_EQ(platform.boxes.size(), 2u) << r.file;
+        EXPECT_EQ(platform.boxes[1].text, Gbk(r.message)) << r.file;
+        EXPECT_EQ(zvtest::ReadFile(Proc().phoneBookPath), before) << r.file;
+        ZV_WAIT(book->addWindow() == nullptr);
+    }
+    EXPECT_EQ(platform.boxes[0].style, 64);
+    EXPECT_EQ(RowCount(), 1);
+}
+
+TEST_F(PhoneBookTest, ExportWritesTheChosenFileThatImportsBack) {
+    Book().Store(Gbk("张三"), "13900000001", "10001");
+    Book().Store("Smith, John", "2", "");
+    Open();
+    // The four commands keep their places; the export follows a separator.
+    const QList<QAction*> items = book->menuEdit->actions();
+    ASSERT_EQ(items.size(), 7);
+    EXPECT_EQ(items[2]->text(), U("批量导入(&S)"));
+    EXPECT_TRUE(items[4]->isSeparator());
+    EXPECT_EQ(items[5]->text(), U("导出为CSV文件(&C)..."));
+    EXPECT_EQ(items[6]->text(), U("导出为vCard文件(&V)..."));
+
+    platform.files = {""}; // cancelled: nothing written, nothing said
+    items[5]->trigger();
+    EXPECT_TRUE(platform.boxes.empty());
+    const std::string csv = dir + "/out.csv", vcf = dir + "/out.vcf";
+    platform.files = {csv, vcf};
+    items[5]->trigger();
+    items[6]->trigger();
+    ASSERT_EQ(platform.dialogs.size(), 3u);
+    EXPECT_EQ(platform.dialogs[1], Gbk("save|导出联系人|联系人.csv|CSV 文件 (*.csv)"));
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(platform.boxes[0].text, Gbk("已导出 2 个联系人到：") + csv);
+    EXPECT_EQ(zvtest::ReadFile(csv),
+              "\xEF\xBB\xBF姓名,电话号码,QQ\r\n张三,13900000001,10001\r\n\"Smith, John\",2,\r\n");
+    EXPECT_NE(zvtest::ReadFile(vcf).find("FN:Smith\\, John\r\nN:Smith\\, John;;;;\r\nTEL:2\r\n"),
+              std::string::npos);
+
+    // Into another phone book, the vCard gives the same list.
+    Book().Remove(Gbk("张三"));
+    Book().Remove("Smith, John");
+    book->ReloadContactList();
+    platform.files = {vcf};
+    platform.answers = {kYes};
+    book->ImportContacts();
+    ASSERT_EQ(RowCount(), 2);
+    EXPECT_EQ(Cell(0, 0) + "|" + Cell(0, 1) + "|" + Cell(0, 2), U("张三|13900000001|10001"));
+    EXPECT_EQ(Cell(1, 0), QStringLiteral("Smith, John"));
+
+    platform.files = {dir + "/missing/out.csv"};
+    items[5]->trigger();
+    EXPECT_EQ(platform.boxes.back().title, Gbk("导出失败："));
 }
 
 TEST_F(PhoneBookTest, ASaveAfterThePhoneBookClosedStillWritesTheFile) {

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -85,6 +87,17 @@ void DesktopPlatform::Notify(const Text& title, const Text& text) {
 }
 
 void DesktopPlatform::UseTray(QSystemTrayIcon* tray) { tray_ = tray; }
+
+Text DesktopPlatform::SaveFileName(QWidget* parent, const Text& caption, const Text& filter,
+                                   const Text& suggested) {
+    QFileDialog dialog(parent, ToQ(caption), QDir::homePath(), ToQ(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QFileInfo(ToQ(suggested)).suffix());
+    dialog.selectFile(QDir::home().filePath(ToQ(suggested)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toUtf8().toStdString();
+}
 
 void DesktopPlatform::EndProgram() {
     ending_ = true;

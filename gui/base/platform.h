@@ -44,6 +44,10 @@ public:
     virtual bool OpenUrl(const Text& url) = 0;
     // A path chosen in an open-file dialog, or empty when cancelled.
     virtual Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) = 0;
+    // A path chosen in a save-file dialog that starts at the suggested file name in the home
+    // folder and adds its extension to a name typed without one; empty when cancelled.
+    virtual Text SaveFileName(QWidget* parent, const Text& caption, const Text& filter,
+                              const Text& suggested) = 0;
     virtual void EndProgram() = 0;
     virtual bool Ending() const = 0;
     // True when the desktop has a notification area that can show a notification.
@@ -58,6 +62,8 @@ public:
     int MessageBox(const Text& text, int style, const Text& title = {}) override;
     bool OpenUrl(const Text& url) override;
     Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) override;
+    Text SaveFileName(QWidget* parent, const Text& caption, const Text& filter,
+                      const Text& suggested) override;
     void EndProgram() override;
     bool Ending() const override { return ending_; }
     bool TrayAvailable() const override;

@@ -10,6 +10,66 @@
 
 namespace zv {
 
+namespace {
+
+Text Count(size_t n) { return FromNumber(static_cast<long long>(n)); }
+
+// What an import would do, as the question before it (or the note that it has nothing to do).
+Text ImportSummary(const ImportPlan& plan) {
+    std::string t; // UTF-8 until the end
+    const size_t writes = plan.added + plan.changed;
+    if (writes > 0) {
+        t = "将导入 " + Count(writes) + " 个联系人：新增 " + Count(plan.added) + " 个，更新 " +
+            Count(plan.changed) + " 个。";
+    } else {
+        t = "文件中没有需要导入的联系人。";
+    }
+    if (plan.unchanged > 0)
+        t += "\r\n另有 " + Count(plan.unchanged) + " 个与电话簿中的完全相同，不再导入。";
+    if (plan.skipped() > 0) {
+        const std::pair<size_t, const char*> reasons[] = {
+            {plan.noNumber, "没有号码 "},
+            {plan.noName, "没有姓名 "},
+            {plan.notGbk, "姓名含无法保存的字符 "},
+            {plan.unreadable, "无法识别的行 "},
+            {plan.duplicates, "文件中重复 "},
+        };
+        t += "\r\n跳过 " + Count(plan.skipped()) + " 个：";
+        bool first = true;
+        for (const auto& [n, why] : reasons) {
+            if (n == 0) continue;
+            t += (first ? "" : "，") + std::string(why) + Count(n) + " 个";
+            first = false;
+        }
+        t += plan.duplicates > 0 ? "（重复的以后出现的为准）。" : "。";
+    }
+    return Gbk(t);
+}
+
+Text ImportRefusal(ContactFileError error) {
+    const char* why = "";
+    switch (error) {
+    case ContactFileError::Unreadable: why = "无法读取这个文件"; break;
+    case ContactFileError::TooLarge: why = "文件太大（超过 10 MB）"; break;
+    case ContactFileError::NoNameColumn:
+        why = "CSV 文件的标题行中没有姓名列（如“姓名”“name”）";
+        break;
+    case ContactFileError::NoNumberColumn:
+        why = "CSV 文件的标题行中没有电话号码列（如“电话”“手机”“phone”）";
+        break;
+    case ContactFileError::NoTel: why = "vCard 文件中没有电话号码（TEL）"; break;
+    case ContactFileError::None: break;
+    }
+    return Gbk(std::string(why) + "，没有导入任何联系人。");
+}
+
+// A path from a file dialog (UTF-8 bytes) as message text.
+Text PathText(const Text& path) {
+    return FromQ(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+}
+
+} // namespace
+
 PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow, const QLabel* customerName,
                                  QLineEdit* callee)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
@@ -30,6 +90,14 @@ PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow, const 
     item("编辑联系人(&E)", &PhoneBookWindow::EditContact);
     item("批量导入(&S)", &PhoneBookWindow::ImportContacts);
     item("删除联系人(&D)", &PhoneBookWindow::DeleteContact);
+    menuEdit->addSeparator();
+    auto exportItem = [this](const char* caption, ExportFormat format) {
+        QAction* a = menuEdit->addAction(U(caption));
+        a->setObjectName(U(caption));
+        connect(a, &QAction::triggered, this, [this, format] { ExportContacts(format); });
+    };
+    exportItem("导出为CSV文件(&C)...", ExportFormat::Csv);
+    exportItem("导出为vCard文件(&V)...", ExportFormat::VCard);
 
     超级列表框_联系人 = new QTableWidget(0, 3, this);
     超级列表框_联系人->setObjectName(U("超级列表框_联系人"));
@@ -155,6 +223,39 @@ void PhoneBookWindow::DeleteContact() {
     ReloadContactList();
 }
 
+void PhoneBookWindow::ExportContacts(ExportFormat format) {
+    const std::vector<Contact> contacts = book_.List();
+    WindowGuard guard(this);
+    if (contacts.empty()) {
+        (void)guard.Run([&] {
+            platform_.MessageBox(Gbk("电话簿中还没有联系人，没有可导出的内容。"),
+                                 box::kOkButton | box::kInformationIcon);
+        });
+        return;
+    }
+    const bool csv = format == ExportFormat::Csv;
+    Text path;
+    if (!guard.Run([&] {
+            path = platform_.SaveFileName(this, Gbk("导出联系人"),
+                                          Gbk(csv ? "CSV 文件 (*.csv)" : "vCard 文件 (*.vcf)"),
+                                          Gbk(csv ? "联系人.csv" : "联系人.vcf"));
+        }))
+        return;
+    if (path.empty()) return;
+    if (!WriteContactFile(path, contacts, format)) {
+        (void)guard.Run([&] {
+            platform_.MessageBox(Gbk("无法写入文件：") + PathText(path),
+                                 box::kOkButton | box::kStopIcon, Gbk("导出失败："));
+        });
+        return;
+    }
+    (void)guard.Run([&] {
+        platform_.MessageBox(Gbk("已导出 ") + Count(contacts.size()) + Gbk(" 个联系人到：") +
+                                 PathText(path),
+                             box::kOkButton | box::kInformationIcon);
+    });
+}
+
 AddContactWindow::AddContactWindow(Platform& platform, PhoneBookWindow* phoneBook)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
                            Qt::MSWindowsFixedSizeDialogHint),
@@ -224,7 +325,41 @@ void AddContactWindow::ImportContacts() {
     if (!guard.Run([&] { chosen = platform_.OpenFileName(this, Text(), Text()); })) return;
     if (chosen.empty()) return;
     fileName = chosen;
-    book_.Import(ReadImportFile(fileName));
+    ContactFile file = ReadContactFile(fileName);
+    if (file.error != ContactFileError::None) {
+        if (!guard.Run([&] {
+                platform_.MessageBox(ImportRefusal(file.error), box::kOkButton | box::kStopIcon,
+                                     Gbk("导入失败："));
+            }))
+            return;
+        close();
+        return;
+    }
+    ImportPlan plan = PlanImport(std::move(file), book_.List());
+    if (plan.writes.empty()) {
+        if (!guard.Run([&] {
+                platform_.MessageBox(ImportSummary(plan), box::kOkButton | box::kInformationIcon,
+                                     Gbk("批量导入"));
+            }))
+            return;
+        close();
+        return;
+    }
+    int answer = kNo;
+    if (!guard.Run([&] {
+            answer = platform_.MessageBox(ImportSummary(plan) + Gbk("\r\n确定导入吗？"),
+                                          box::kYesNoButtons | box::kQuestionIcon, Gbk("批量导入"));
+        }))
+        return;
+    // Declined: as after a cancelled file dialog, nothing written and the window left as it was.
+    if (answer != kYes) return;
+    if (!book_.Import(std::move(plan))) {
+        if (!guard.Run([&] {
+                platform_.MessageBox(Gbk("无法写入电话簿文件，没有导入任何联系人。"),
+                                     box::kOkButton | box::kStopIcon, Gbk("导入失败："));
+            }))
+            return;
+    }
     Refresh();
     close();
 }

@@ -3,6 +3,7 @@
 
 #include "gui/base/platform.h"
 #include "gui/base/widgets.h"
+#include "store/contactfile.h"
 #include "store/phonebook.h"
 
 #include <QGroupBox>
@@ -30,6 +31,7 @@ public:
     void EditContact();
     void ImportContacts();
     void DeleteContact();
+    void ExportContacts(ExportFormat format);
     void DialSelected();
     // The first selected row in list order, or -1.
     int SelectedRow() const;

@@ -134,6 +134,7 @@ check "the file dialog opens" until_true 8 window_shown QFileDialog
 type_text "$work/contacts.txt"
 key Return
 check "the file dialog closes" until_true 5 window_gone QFileDialog
+check "a preview asks before anything is written" answer_box
 check "phonebook.dat holds the imported contacts" until_true 5 grep -q 'phonenumber=13700000002' "$prog/phonebook.dat"
 check "the list shows them" until_true 5 grep -q '^超级列表框_联系人#1 ' "$geo"
 shot phonebook
@@ -250,6 +251,7 @@ check "确定 closes it" until_true 5 window_gone AboutWindow
 
 . "$root/tests/e2e/steps-history.sh"
 . "$root/tests/e2e/steps-outcomes.sh"
+. "$root/tests/e2e/steps-import.sh"
 
 step "hide to the tray and come back"
 main_id=$(xdotool search --onlyvisible --name 'Zorvane系统' | head -1)

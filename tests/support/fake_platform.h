@@ -45,6 +45,11 @@ public:
         files.pop_front();
         return f;
     }
+    // Answered from the same queue as the open-file dialog.
+    zv::Text SaveFileName(QWidget* parent, const zv::Text& caption, const zv::Text& filter,
+                          const zv::Text& suggested) override {
+        return OpenFileName(parent, "save|" + caption + "|" + suggested, filter);
+    }
     void EndProgram() override { ++ends; }
     bool Ending() const override { return ends > 0; }
     bool TrayAvailable() const override { return trayAvailable; }

@@ -1,0 +1,64 @@
+// The contact files people have, read and written: "姓名=号码" lines in GBK or UTF-8, CSV
+// with a header row, and vCard 2.1, 3.0 and 4.0.
+#pragma once
+
+#include "net/text.h"
+#include "store/phonebook.h"
+
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+// A contact as a file gives it, in GBK; qq is empty when the file has none for it.
+struct ImportedContact {
+    Text name, number, qq;
+};
+
+// Why a file gives no contacts at all.
+enum class ContactFileError {
+    None,
+    Unreadable,     // not a regular file, or it cannot be read
+    TooLarge,       // over kMaxImportFile
+    NoNameColumn,   // a CSV header without a name column
+    NoNumberColumn, // a CSV header without a number column
+    NoTel,          // a vCard file without a single TEL
+};
+
+struct ContactFile {
+    ContactFileError error = ContactFileError::None;
+    std::vector<ImportedContact> contacts; // in file order, duplicates and empty names included
+    // Entries left out while reading.
+    size_t noNumber = 0;   // a name without a number
+    size_t notGbk = 0;     // a name GBK cannot hold
+    size_t unreadable = 0; // a "=" line with more than one "="
+};
+
+// Reads a file of at most kMaxImportFile bytes. The text is UTF-8 when it is valid UTF-8 and
+// not plain ASCII (or starts with the byte-order mark), else GBK; both end at the first 0x00
+// or 0x1A. Lines end with CR LF, LF or CR.
+ContactFile ReadContactFile(const Text& path);
+ContactFile ParseContactFile(std::string_view bytes);
+
+// The contacts of a file measured against the phone book: what would be written, and why the
+// rest is not. Names are matched as the phone book file matches them.
+struct ImportPlan {
+    // New and changed contacts, each once, at the place of its first entry in the file with
+    // the number (and QQ number) of its last: a later entry for the same name replaces an
+    // earlier one, which counts as a duplicate.
+    std::vector<ImportedContact> writes;
+    size_t added = 0, changed = 0, unchanged = 0;
+    size_t noNumber = 0, noName = 0, notGbk = 0, unreadable = 0, duplicates = 0;
+    size_t skipped() const { return noNumber + noName + notGbk + unreadable + duplicates; }
+};
+ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book);
+
+enum class ExportFormat { Csv, VCard };
+
+// The bytes of an export: CSV in UTF-8 with the byte-order mark, header "姓名,电话号码,QQ";
+// or vCard 3.0 in UTF-8 with the QQ number as X-QQ. Both with CR LF line ends.
+Text ContactFileBytes(const std::vector<Contact>& contacts, ExportFormat format);
+// Writes them through ReplaceFile; false when the file could not be written.
+bool WriteContactFile(const Text& path, const std::vector<Contact>& contacts, ExportFormat format);
+
+} // namespace zv
