@@ -1,6 +1,8 @@
-// The client's windows against a minimal Qt Widgets window: start-up to the login window
-// shown, resident memory after sign-in, and the longest gap of a 10 ms timer while a reply
-// arrives slowly in small pieces.
+// The client's windows against a minimal Qt Widgets window that shows one line of Chinese text
+// (so the font lookup is on both sides): start-up to the login window shown, resident memory
+// after sign-in and its growth over 1,000 refreshes, and the longest gap of a 10 ms timer while
+// a reply arrives slowly in small pieces. An empty window is measured too, the reference of
+// earlier runs.
 #include "bench/bench_util.h"
 #include "devportal/devportal.h"
 #include "gui/base/widgets.h"
@@ -11,11 +13,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +61,48 @@ void Pump() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
+// The stand-in portal as a process of its own, so its memory is not counted here; stopped by
+// its process id.
+class PortalProcess {
+public:
+    PortalProcess() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            execl(ZORVANE_DEVPORTAL, ZORVANE_DEVPORTAL, "--port", "0", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        out_ = fdopen(fds[0], "r");
+    }
+    ~PortalProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (out_) fclose(out_);
+    }
+    // The value of the next line it prints that starts with the prefix.
+    std::string Line(const char* prefix) {
+        char buf[256];
+        while (out_ && fgets(buf, sizeof buf, out_))
+            if (std::strncmp(buf, prefix, std::strlen(prefix)) == 0) {
+                std::string v = buf + std::strlen(prefix);
+                while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+                return v;
+            }
+        return {};
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* out_ = nullptr;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,9 +111,9 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/zvbenchwinXXXXXX";
     const std::string dir = mkdtemp(tmpl);
 
-    if (mode == "minimal") { // a minimal Qt Widgets window: shown, then measured
+    if (mode == "minimal" || mode == "empty") { // a minimal Qt Widgets window: shown, then measured
         QApplication app(argc, argv);
-        QWidget w;
+        QLabel w(mode == "minimal" ? QString::fromUtf8("请输入账号、密码和验证码") : QString());
         w.resize(333, 219);
         w.show();
         Pump();
@@ -76,23 +123,11 @@ int main(int argc, char** argv) {
     }
     if (mode == "client" || mode == "client-signin") { // the client's start-up, and its sign-in
         QApplication app(argc, argv);
-        // The stand-in runs as a process of its own, so its memory is not counted here.
-        FILE* portal = nullptr;
-        std::string host;
-        auto line = [&portal](const char* prefix) {
-            char buf[256];
-            while (portal && fgets(buf, sizeof buf, portal))
-                if (std::strncmp(buf, prefix, std::strlen(prefix)) == 0) {
-                    std::string v = buf + std::strlen(prefix);
-                    while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
-                    return v;
-                }
-            return std::string();
-        };
+        std::unique_ptr<PortalProcess> portal;
         SetProgramDir(dir);
         if (mode == "client-signin") {
-            portal = popen("'" ZORVANE_DEVPORTAL "' --port 0", "r");
-            host = "127.0.0.1:" + line("port: ");
+            portal = std::make_unique<PortalProcess>();
+            const std::string host = "127.0.0.1:" + portal->Line("port: ");
             WriteSetting(keys::kPortalHost, host);
             WriteSetting(keys::kSiteHost, host);
         } else {
@@ -121,26 +156,48 @@ int main(int argc, char** argv) {
         LoginWindow* login = window.loginWindow();
         login->编辑框_用户->setText(QStringLiteral("95013825"));
         login->编辑框_密码->setText(QStringLiteral("zorvane8"));
-        login->编辑框_验证码->setText(QString::fromStdString(line("captcha: ")));
+        login->编辑框_验证码->setText(QString::fromStdString(portal->Line("captcha: ")));
         login->SignIn();
         Pump();
         window.TickTrimMemory(); // as the client's own timer does every five seconds
-        std::printf("%ld %d\n", ResidentKb(), window.signedIn() ? 1 : 0);
+        const long signedIn = ResidentKb();
+        int read = 0;
+        for (int i = 0; i < 1000; ++i) read += window.RefreshAccountOverview() ? 1 : 0;
+        Pump();
+        window.TickTrimMemory();
+        std::printf("%ld %d %ld %d\n", signedIn, window.signedIn() ? 1 : 0, ResidentKb(), read);
         std::fflush(stdout);
-        std::system("pkill -f 'zorvane-devportal --port 0' 2>/dev/null");
-        if (portal) pclose(portal);
+        portal.reset();
         std::_Exit(0);
     }
 
     // The driver.
-    const auto startup = zvbench::MedianPair(
-        7, [&] { RunSelf(argv[0], "client"); }, [&] { RunSelf(argv[0], "minimal"); });
-    zvbench::Report("start-up to the login window vs a minimal window", startup.first, startup.second, "s", 1.15,
+    std::vector<double> client, minimal, empty;
+    for (int run = 0; run < 9; ++run) {
+        client.push_back(zvbench::Seconds([&] { RunSelf(argv[0], "client"); }));
+        minimal.push_back(zvbench::Seconds([&] { RunSelf(argv[0], "minimal"); }));
+        empty.push_back(zvbench::Seconds([&] { RunSelf(argv[0], "empty"); }));
+    }
+    zvbench::Report("start-up to the login window vs a minimal window", zvbench::Median(client),
+                    zvbench::Median(minimal), "s", 1.15, true);
+    zvbench::Report("  (the same vs an empty window, for reference)", zvbench::Median(client), zvbench::Median(empty),
+                    "s", 1.15, true);
+    const double minimalMib = std::atol(RunSelf(argv[0], "minimal").c_str()) / 1024.0;
+    const double emptyMib = std::atol(RunSelf(argv[0], "empty").c_str()) / 1024.0;
+    long signedInKb = 0, refreshedKb = 0;
+    int signedIn = 0, read = 0;
+    std::sscanf(RunSelf(argv[0], "client-signin").c_str(), "%ld %d %ld %d", &signedInKb, &signedIn, &refreshedKb,
+                &read);
+    if (!signedIn || read != 1000) std::printf("the sign-in or a refresh failed (%d of 1,000 refreshes read)\n", read);
+    zvbench::Report("resident memory after sign-in vs a minimal window", signedInKb / 1024.0, minimalMib, "MiB", 1.25,
                     true);
-    const long minimal = std::atol(RunSelf(argv[0], "minimal").c_str());
-    const std::string signedIn = RunSelf(argv[0], "client-signin");
-    zvbench::Report("resident memory after sign-in vs a minimal window", std::atol(signedIn.c_str()) / 1024.0,
-                    minimal / 1024.0, "MiB", 1.25, true);
+    zvbench::Report("  (the same vs an empty window, for reference)", signedInKb / 1024.0, emptyMib, "MiB", 1.25,
+                    true);
+    // A page or two of the allocator's own is not growth.
+    const long growth = refreshedKb - signedInKb;
+    std::printf("%-52s %+ld KiB, %.0f bytes per refresh  (goal <= 8 KiB: %s)\n",
+                "resident memory growth over 1,000 refreshes", growth, growth * 1024.0 / 1000,
+                growth <= 8 ? "met" : "MISSED");
 
     // The timer's longest gap while a slow reply arrives.
     QApplication app(argc, argv);
@@ -166,9 +223,9 @@ int main(int argc, char** argv) {
     clock.start();
     timer.start();
     const Bytes page = WebRequest("http://" + portal.host() + "/qarlo/gonggao.html").body;
-    std::printf("%-52s longest gap %lld ms over %lld ms, %zu bytes  (goal <= 25 ms: %s)\n",
+    std::printf("%-52s longest gap %lld ms over %lld ms, %zu bytes  (goal <= 16 ms: %s)\n",
                 "10 ms timer while a reply arrives slowly", static_cast<long long>(longest),
-                static_cast<long long>(clock.elapsed()), page.size(), longest <= 25 ? "met" : "MISSED");
+                static_cast<long long>(clock.elapsed()), page.size(), longest <= 16 ? "met" : "MISSED");
     portal.Stop();
     std::system(("rm -rf '" + dir + "'").c_str());
     return 0;
