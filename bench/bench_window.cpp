@@ -1,8 +1,8 @@
 // The client's windows against a minimal Qt Widgets window that shows one line of Chinese text
-// (so the font lookup is on both sides): start-up to the login window shown, resident memory
-// after sign-in and its growth over 1,000 refreshes, and the longest gap of a 10 ms timer while
-// a reply arrives slowly in small pieces. An empty window is measured too, the reference of
-// earlier runs.
+// (so the font lookup is on both sides): the time from the start of the process until the
+// login window is first drawn, resident memory after sign-in and its growth over 1,000
+// refreshes, and the longest gap of a 10 ms timer while a reply arrives slowly in small pieces.
+// An empty window is measured too, the reference of earlier runs.
 #include "bench/bench_util.h"
 #include "devportal/devportal.h"
 #include "gui/base/widgets.h"
@@ -15,12 +15,16 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,16 +50,63 @@ public:
     bool Ending() const override { return false; }
 };
 
-// Runs this program again in the given mode and returns what it printed.
-std::string RunSelf(const char* self, const char* mode) {
-    std::string cmd = std::string("'") + self + "' " + mode;
-    FILE* p = popen(cmd.c_str(), "r");
+// The monotonic clock, the same in every process of the machine.
+long long NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs this program again in the given mode and returns what it printed; started tells when
+// it was started.
+std::string RunSelf(const char* self, const char* mode, const std::string& dir = {},
+                    long long* started = nullptr) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args{const_cast<char*>(self), const_cast<char*>(mode)};
+    if (!dir.empty()) args.push_back(const_cast<char*>(dir.c_str()));
+    args.push_back(nullptr);
+    if (started) *started = NowNs();
+    pid_t pid = -1;
+    const bool spawned = posix_spawn(&pid, self, &actions, nullptr, args.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
     std::string out;
     char buf[256];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    if (p) pclose(p);
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    if (spawned) waitpid(pid, nullptr, 0);
     return out;
 }
+
+// An application that notes when the window of the given name was first drawn: the end of the
+// first event handled from the event loop during which one of its widgets was painted.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv, const char* window)
+        : QApplication(argc, argv), window_(QString::fromUtf8(window)) {}
+    long long drawn() const { return drawn_; }
+    bool notify(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !drawn_ && o->isWidgetType() &&
+            static_cast<QWidget*>(o)->window()->objectName() == window_)
+            painted_ = true;
+        ++depth_;
+        const bool handled = QApplication::notify(o, e);
+        if (--depth_ == 0 && painted_ && !drawn_) drawn_ = NowNs();
+        return handled;
+    }
+
+private:
+    QString window_;
+    int depth_ = 0;
+    bool painted_ = false;
+    long long drawn_ = 0;
+};
 
 void Pump() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -108,31 +159,34 @@ private:
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::string mode = argc > 1 ? argv[1] : "";
-    char tmpl[] = "/tmp/zvbenchwinXXXXXX";
-    const std::string dir = mkdtemp(tmpl);
 
-    if (mode == "minimal" || mode == "empty") { // a minimal Qt Widgets window: shown, then measured
-        QApplication app(argc, argv);
+    // A minimal Qt Widgets window: the time it is first drawn, and its memory once shown.
+    if (mode == "minimal" || mode == "empty") {
+        Application app(argc, argv, "minimal");
         QLabel w(mode == "minimal" ? QString::fromUtf8("请输入账号、密码和验证码") : QString());
+        w.setObjectName(QStringLiteral("minimal"));
         w.resize(333, 219);
         w.show();
         Pump();
         malloc_trim(0);
-        std::printf("%ld\n", ResidentKb());
+        std::printf("%lld %ld\n", app.drawn(), ResidentKb());
         return 0;
     }
-    if (mode == "client" || mode == "client-signin") { // the client's start-up, and its sign-in
-        QApplication app(argc, argv);
+    // The client's start-up in a program folder the driver prepared, and its sign-in.
+    if (mode == "client" || mode == "client-signin") {
+        Application app(argc, argv, "LoginWindow");
         std::unique_ptr<PortalProcess> portal;
-        SetProgramDir(dir);
+        std::string dir = argc > 2 ? argv[2] : "";
         if (mode == "client-signin") {
+            char tmpl[] = "/tmp/zvbenchwinXXXXXX";
+            dir = mkdtemp(tmpl);
+            SetProgramDir(dir);
             portal = std::make_unique<PortalProcess>();
             const std::string host = "127.0.0.1:" + portal->Line("port: ");
             WriteSetting(keys::kPortalHost, host);
             WriteSetting(keys::kSiteHost, host);
         } else {
-            WriteSetting(keys::kPortalHost, "127.0.0.1:9"); // refused at once
-            WriteSetting(keys::kSiteHost, "127.0.0.1:9");
+            SetProgramDir(dir);
         }
         InstallProgramStyle();
         NoPlatform platform;
@@ -150,7 +204,7 @@ int main(int argc, char** argv) {
         Pump();
         if (getenv("ZV_PHASES")) fprintf(stderr, "built %lld started %lld shown %lld\n", built, started, phase.elapsed());
         if (mode == "client") {
-            std::printf("%ld\n", ResidentKb());
+            std::printf("%lld\n", app.drawn());
             return 0;
         }
         LoginWindow* login = window.loginWindow();
@@ -168,22 +222,41 @@ int main(int argc, char** argv) {
         std::printf("%ld %d %ld %d\n", signedIn, window.signedIn() ? 1 : 0, ResidentKb(), read);
         std::fflush(stdout);
         portal.reset();
+        std::filesystem::remove_all(dir);
         std::_Exit(0);
     }
 
-    // The driver.
+    // The driver. The client's program folder holds a portal that refuses at once.
+    char tmpl[] = "/tmp/zvbenchwinXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    SetProgramDir(dir);
+    WriteSetting(keys::kPortalHost, "127.0.0.1:9");
+    WriteSetting(keys::kSiteHost, "127.0.0.1:9");
+    // From the start of the process to the window drawn.
+    auto drawnAfter = [&](const char* mode) {
+        long long started = 0;
+        const long long drawn = std::atoll(RunSelf(argv[0], mode, mode == std::string("client") ? dir : "",
+                                                   &started).c_str());
+        return (drawn - started) / 1e9;
+    };
     std::vector<double> client, minimal, empty;
-    for (int run = 0; run < 9; ++run) {
-        client.push_back(zvbench::Seconds([&] { RunSelf(argv[0], "client"); }));
-        minimal.push_back(zvbench::Seconds([&] { RunSelf(argv[0], "minimal"); }));
-        empty.push_back(zvbench::Seconds([&] { RunSelf(argv[0], "empty"); }));
+    for (int run = 0; run < 15; ++run) {
+        client.push_back(drawnAfter("client"));
+        minimal.push_back(drawnAfter("minimal"));
+        empty.push_back(drawnAfter("empty"));
     }
-    zvbench::Report("start-up to the login window vs a minimal window", zvbench::Median(client),
+    zvbench::Report("start-up to the login window drawn vs a minimal one", zvbench::Median(client),
                     zvbench::Median(minimal), "s", 1.15, true);
     zvbench::Report("  (the same vs an empty window, for reference)", zvbench::Median(client), zvbench::Median(empty),
                     "s", 1.15, true);
-    const double minimalMib = std::atol(RunSelf(argv[0], "minimal").c_str()) / 1024.0;
-    const double emptyMib = std::atol(RunSelf(argv[0], "empty").c_str()) / 1024.0;
+    auto residentMib = [&](const char* mode) {
+        long long drawn = 0;
+        long kb = 0;
+        std::sscanf(RunSelf(argv[0], mode).c_str(), "%lld %ld", &drawn, &kb);
+        return kb / 1024.0;
+    };
+    const double minimalMib = residentMib("minimal");
+    const double emptyMib = residentMib("empty");
     long signedInKb = 0, refreshedKb = 0;
     int signedIn = 0, read = 0;
     std::sscanf(RunSelf(argv[0], "client-signin").c_str(), "%ld %d %ld %d", &signedInKb, &signedIn, &refreshedKb,
@@ -227,6 +300,6 @@ int main(int argc, char** argv) {
                 "10 ms timer while a reply arrives slowly", static_cast<long long>(longest),
                 static_cast<long long>(clock.elapsed()), page.size(), longest <= 16 ? "met" : "MISSED");
     portal.Stop();
-    std::system(("rm -rf '" + dir + "'").c_str());
+    std::filesystem::remove_all(dir);
     return 0;
 }
