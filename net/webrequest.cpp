@@ -2,6 +2,7 @@
 
 #include "net/url.h"
 
+#include <atomic>
 #include <chrono>
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -53,8 +54,11 @@ bool Bind(void* lib, F& slot, const char* name) {
     return slot != nullptr;
 }
 
+std::atomic<bool> curlOpened{false};
+
 const Curl& Api() {
     static const Curl api = [] {
+        curlOpened = true;
         Curl c{};
         void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         c.loaded = lib && Bind(lib, c.globalInit, "curl_global_init") && Bind(lib, c.shareInit, "curl_share_init") &&
@@ -202,6 +206,8 @@ WebReply WebRequest(const Text& url, const Text& method, const Bytes& body) {
 
 WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
     const WebReply unreachable{{}, RequestEnd::Unreachable};
+    // The first request opens libcurl: a window just shown is drawn before that.
+    if (!curlOpened && Pump() && !Pump()()) return {{}, RequestEnd::Abandoned};
     CURLSH* share = CookieShare();
     if (!share) return unreachable;
     const Curl& curl = Api();
