@@ -70,7 +70,9 @@ void PhoneBook::Remove(const Text& name) const { DeleteProfileSection(path_, nam
 void PhoneBook::Import(const Text& content) const {
     std::vector<ProfileWrite> writes;
     std::string_view name, number;
-    for (std::string_view line : SplitViewsWithLead(content, "\r\n", kImportLead))
+    const auto lines = SplitViewsWithLead(content, "\r\n", kImportLead);
+    writes.reserve(lines.size());
+    for (std::string_view line : lines)
         if (TwoPieces(line, name, number)) writes.emplace_back(Text(name), kNumberKey, Text(number));
     if (!writes.empty()) WriteProfileValues(path_, writes);
 }

@@ -554,7 +554,90 @@ bool WriteProfileValue(const Text& path, const Text& section, const Text& key, c
     return WriteProfileValues(path, {ProfileWrite{section, key, value}}, access);
 }
 
+namespace {
+
+// A key that the line "key=value" is read back by, whatever the value.
+bool PlainKey(std::string_view key) {
+    return !key.empty() && key.front() != ';' && key.front() != '[' && key.find('=') == std::string_view::npos;
+}
+
+// True when two of the names are the same.
+bool AnyTwice(const std::vector<Text>& names) {
+    size_t size = 16;
+    while (size < names.size() * 2) size *= 2;
+    std::vector<uint32_t> slots(size, 0); // a name's place + 1; 0 is empty
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t at = std::hash<std::string_view>{}(names[i]) & (size - 1);; at = (at + 1) & (size - 1)) {
+            if (slots[at] == 0) {
+                slots[at] = static_cast<uint32_t>(i + 1);
+                break;
+            }
+            if (names[slots[at] - 1] == names[i]) return true;
+        }
+    return false;
+}
+
+enum class Appended { No, Written, Failed };
+
+// Many writes that each add a section the file does not have yet, as an import of contacts
+// does, are appended to the file's bytes as the lines they make; the file is parsed again when
+// it is next read, rather than a document of every new section being built before the write.
+// No (and nothing done) when a section is there already or named twice, a key would read back
+// as something else, or the file holds UTF-8.
+Appended AppendSections(const Text& rawPath, const std::vector<ProfileWrite>& writes, Access access) {
+    constexpr size_t kAtLeast = 64; // fewer are as quick the usual way, and keep the parse cached
+    if (writes.size() < kAtLeast) return Appended::No;
+    const Text path = Argument(rawPath);
+    if (path.empty()) return Appended::No;
+    auto doc = Load(path);
+    if (!doc || doc->utf8) return Appended::No;
+    struct Write {
+        Text section, key;
+        const Text* value;
+    };
+    std::vector<Write> taken;
+    std::vector<Text> folded;
+    taken.reserve(writes.size());
+    folded.reserve(writes.size());
+    for (const auto& [rawSection, rawKey, value] : writes) {
+        Text section = Argument(rawSection), key = Argument(rawKey);
+        if (section.empty() || key.empty()) continue;
+        if (!PlainKey(key)) return Appended::No;
+        folded.push_back(LowerAscii(section));
+        if (doc->FirstOf(folded.back()) != kNone) return Appended::No;
+        taken.push_back({std::move(section), std::move(key), &value});
+    }
+    if (taken.empty() || AnyTwice(folded)) return Appended::No;
+
+    // The lines SetValue would add: the section's header and its key, each with the file's
+    // line end, after the file's last line has been given one.
+    Text bytes = Serialize(*doc);
+    const std::string_view eol = EolText(doc->eol);
+    if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') bytes += eol;
+    bytes.reserve(bytes.size() + taken.size() * 48);
+    for (const Write& w : taken) {
+        bytes += '[';
+        bytes += w.section;
+        bytes += ']';
+        bytes += eol;
+        bytes += w.key;
+        bytes += '=';
+        bytes += StoredValue(*w.value);
+        bytes += eol;
+    }
+    doc.reset();
+    Cache().erase(path);
+    return ReplaceFile(path, bytes, access) ? Appended::Written : Appended::Failed;
+}
+
+} // namespace
+
 bool WriteProfileValues(const Text& path, const std::vector<ProfileWrite>& writes, Access access) {
+    switch (AppendSections(path, writes, access)) {
+    case Appended::Written: return true;
+    case Appended::Failed: return false;
+    case Appended::No: break;
+    }
     return Modify(path, access, [&writes](Document& d) {
         d.sections.reserve(d.sections.size() + writes.size());
         d.index.Reserve(d.sections, d.sections.size() + writes.size());
