@@ -91,11 +91,42 @@ CURLSH* CookieShare() {
 struct EasyDeleter {
     void operator()(CURL* c) const { Api().easyCleanup(c); }
 };
-struct MultiDeleter {
-    void operator()(CURLM* m) const { Api().multiCleanup(m); }
-};
 struct SlistDeleter {
     void operator()(curl_slist* l) const { Api().slistFreeAll(l); }
+};
+
+// A multi handle lent to one request and kept for the thread's next one: making one opens a
+// pair of sockets for its wake-ups. A request started while another waits gets one of its own.
+class LentMulti {
+public:
+    LentMulti() {
+        std::vector<CURLM*>& idle = Idle().handles;
+        if (idle.empty()) {
+            multi_ = Api().multiInit();
+        } else {
+            multi_ = idle.back();
+            idle.pop_back();
+        }
+    }
+    ~LentMulti() {
+        if (multi_) Idle().handles.push_back(multi_);
+    }
+    LentMulti(const LentMulti&) = delete;
+    LentMulti& operator=(const LentMulti&) = delete;
+    CURLM* get() const { return multi_; }
+
+private:
+    struct Handles {
+        std::vector<CURLM*> handles;
+        ~Handles() {
+            for (CURLM* m : handles) Api().multiCleanup(m);
+        }
+    };
+    static Handles& Idle() {
+        thread_local Handles idle;
+        return idle;
+    }
+    CURLM* multi_ = nullptr;
 };
 
 struct Transfer {
@@ -212,8 +243,8 @@ WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
     if (!share) return unreachable;
     const Curl& curl = Api();
     std::unique_ptr<CURL, EasyDeleter> easy(curl.easyInit());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl.multiInit());
-    if (!easy || !multi) return unreachable;
+    const LentMulti multi;
+    if (!easy || !multi.get()) return unreachable;
     CURL* h = easy.get();
     const WebRequestLimits limits = RequestLimits();
 
@@ -237,6 +268,7 @@ WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
     curl.easySetopt(h, CURLOPT_POSTREDIR, 0L); // 301/302/303 after a POST go on as a GET
     curl.easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L); // a kept multi handle would cache lookups
     curl.easySetopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl.easySetopt(h, CURLOPT_WRITEFUNCTION, OnBody);
     curl.easySetopt(h, CURLOPT_WRITEDATA, &t);
