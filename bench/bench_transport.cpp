@@ -51,7 +51,7 @@ int main() {
 
     const int n = 2000;
     const auto gets = zvbench::MedianPair(
-        3, [&] { for (int i = 0; i < n; ++i) WebRequest(page); },
+        5, [&] { for (int i = 0; i < n; ++i) WebRequest(page); },
         [&] { for (int i = 0; i < n; ++i) PlainCurl(page, nullptr); });
     // Throughput is requests per second: the reference's time over ours.
     std::printf("%-52s ours %8.0f req/s  plain libcurl %8.0f req/s  ratio %.3f  (goal >= 0.95: %s)\n",
