@@ -3,7 +3,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <algorithm>
 
 namespace zv {
@@ -73,9 +73,21 @@ private:
 
 } // namespace
 
-QValidator* DigitsValidator(QObject* parent) {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), parent);
-}
+namespace {
+// Accepts a text of ASCII digits and minus signs, as the pattern "[0-9-]*" would, without
+// loading the regular expression engine for it.
+class DigitsAndMinus : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        for (QChar c : input)
+            if (!IsDigitOrMinus(c)) return Invalid;
+        return Acceptable;
+    }
+};
+} // namespace
+
+QValidator* DigitsValidator(QObject* parent) { return new DigitsAndMinus(parent); }
 
 void RefuseTypedNonDigits(QLineEdit* box) { box->installEventFilter(new DigitKeysOnly(box)); }
 
