@@ -91,7 +91,7 @@ int main() {
     }
     std::sort(ours.begin(), ours.end());
     std::sort(plain.begin(), plain.end());
-    zvbench::Report("list 10,000 contacts vs one plain read-and-parse", ours[2], plain[2], "s", 3, true);
+    zvbench::Report("list 10,000 contacts vs one plain read-and-parse", ours[2], plain[2], "s", 2, true);
     std::printf("contacts listed: %zu\n", listed);
     std::system(("rm -rf '" + dir + "'").c_str());
     return 0;

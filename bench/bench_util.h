@@ -15,6 +15,11 @@ inline double Seconds(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // The median of several runs, the two sides interleaved so that noise hits both alike.
 inline std::pair<double, double> MedianPair(int runs, const std::function<void()>& ours,
                                             const std::function<void()>& reference) {
@@ -23,9 +28,7 @@ inline std::pair<double, double> MedianPair(int runs, const std::function<void()
         a.push_back(Seconds(ours));
         b.push_back(Seconds(reference));
     }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return {a[a.size() / 2], b[b.size() / 2]};
+    return {Median(a), Median(b)};
 }
 
 inline void Report(const char* what, double ours, double reference, const char* unit, double goal, bool atMost) {

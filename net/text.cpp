@@ -57,11 +57,34 @@ std::vector<Piece> SplitImpl(std::string_view text, std::string_view delim, Lead
 
 } // namespace
 
+namespace {
+
+// Finds the bytes of sought where a character of text starts. The byte search runs at memchr
+// speed; a place it finds is checked by stepping through the characters before it from a place
+// known to start one: just after a nearby byte below 0x40 (neither a lead nor a trail byte),
+// else where the last check ended.
+long FindExact(std::string_view text, std::string_view sought, size_t from) {
+    size_t known = 0; // a character starts here, at or before every place still to check
+    for (size_t at = text.find(sought, from); at != std::string_view::npos; at = text.find(sought, at + 1)) {
+        const size_t floor = std::max(known, at > 64 ? at - 64 : 0);
+        size_t i = at;
+        while (i > floor && static_cast<unsigned char>(text[i - 1]) >= 0x40) --i;
+        if (i == floor) i = known;
+        while (i < at) i += (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+        if (i == at) return static_cast<long>(at) + 1;
+        known = i;
+    }
+    return -1;
+}
+
+} // namespace
+
 long Find(std::string_view text, std::string_view sought, long start, bool ignoreCase) {
     if (start < 1) start = 1;
     if (sought.empty()) return text.empty() ? -1 : 1;
     const size_t from = static_cast<size_t>(start - 1);
     if (from >= text.size() || sought.size() > text.size()) return -1;
+    if (!ignoreCase) return FindExact(text, sought, from);
     const auto first = static_cast<unsigned char>(sought[0]);
     const bool foldFirst = ignoreCase && ((first | 32) >= 'a' && (first | 32) <= 'z');
     size_t i = 0;

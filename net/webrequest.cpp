@@ -2,8 +2,10 @@
 
 #include "net/url.h"
 
+#include <atomic>
 #include <chrono>
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <memory>
 
 namespace zv {
@@ -23,25 +25,108 @@ std::function<bool()>& Pump() {
     return pump;
 }
 
-// The process-wide cookie store, shared by every easy handle.
+// libcurl is loaded with the first request, not when the program starts: with the TLS,
+// Kerberos and LDAP libraries it brings along, linking it costs a start about as much as the
+// Qt libraries do, and the first window is on the screen before it is needed.
+struct Curl {
+    bool loaded = false;
+    decltype(&curl_global_init) globalInit;
+    decltype(&curl_share_init) shareInit;
+    decltype(&curl_share_setopt) shareSetopt;
+    decltype(&curl_easy_init) easyInit;
+    decltype(&curl_easy_cleanup) easyCleanup;
+    decltype(&curl_easy_setopt) easySetopt;
+    decltype(&curl_easy_getinfo) easyGetinfo;
+    decltype(&curl_multi_init) multiInit;
+    decltype(&curl_multi_cleanup) multiCleanup;
+    decltype(&curl_multi_add_handle) multiAddHandle;
+    decltype(&curl_multi_remove_handle) multiRemoveHandle;
+    decltype(&curl_multi_perform) multiPerform;
+    decltype(&curl_multi_poll) multiPoll;
+    decltype(&curl_multi_info_read) multiInfoRead;
+    decltype(&curl_slist_append) slistAppend;
+    decltype(&curl_slist_free_all) slistFreeAll;
+};
+
+template <typename F>
+bool Bind(void* lib, F& slot, const char* name) {
+    slot = reinterpret_cast<F>(dlsym(lib, name));
+    return slot != nullptr;
+}
+
+std::atomic<bool> curlOpened{false};
+
+const Curl& Api() {
+    static const Curl api = [] {
+        curlOpened = true;
+        Curl c{};
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        c.loaded = lib && Bind(lib, c.globalInit, "curl_global_init") && Bind(lib, c.shareInit, "curl_share_init") &&
+                   Bind(lib, c.shareSetopt, "curl_share_setopt") && Bind(lib, c.easyInit, "curl_easy_init") &&
+                   Bind(lib, c.easyCleanup, "curl_easy_cleanup") && Bind(lib, c.easySetopt, "curl_easy_setopt") &&
+                   Bind(lib, c.easyGetinfo, "curl_easy_getinfo") && Bind(lib, c.multiInit, "curl_multi_init") &&
+                   Bind(lib, c.multiCleanup, "curl_multi_cleanup") &&
+                   Bind(lib, c.multiAddHandle, "curl_multi_add_handle") &&
+                   Bind(lib, c.multiRemoveHandle, "curl_multi_remove_handle") &&
+                   Bind(lib, c.multiPerform, "curl_multi_perform") && Bind(lib, c.multiPoll, "curl_multi_poll") &&
+                   Bind(lib, c.multiInfoRead, "curl_multi_info_read") &&
+                   Bind(lib, c.slistAppend, "curl_slist_append") && Bind(lib, c.slistFreeAll, "curl_slist_free_all");
+        if (c.loaded) c.loaded = c.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        return c;
+    }();
+    return api;
+}
+
+// The process-wide cookie store, shared by every easy handle; none without libcurl.
 CURLSH* CookieShare() {
     static CURLSH* share = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        CURLSH* s = curl_share_init();
-        if (s) curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        if (!Api().loaded) return static_cast<CURLSH*>(nullptr);
+        CURLSH* s = Api().shareInit();
+        if (s) Api().shareSetopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         return s;
     }();
     return share;
 }
 
 struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+    void operator()(CURL* c) const { Api().easyCleanup(c); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { Api().slistFreeAll(l); }
+};
+
+// A multi handle lent to one request and kept for the thread's next one: making one opens a
+// pair of sockets for its wake-ups. A request started while another waits gets one of its own.
+class LentMulti {
+public:
+    LentMulti() {
+        std::vector<CURLM*>& idle = Idle().handles;
+        if (idle.empty()) {
+            multi_ = Api().multiInit();
+        } else {
+            multi_ = idle.back();
+            idle.pop_back();
+        }
+    }
+    ~LentMulti() {
+        if (multi_) Idle().handles.push_back(multi_);
+    }
+    LentMulti(const LentMulti&) = delete;
+    LentMulti& operator=(const LentMulti&) = delete;
+    CURLM* get() const { return multi_; }
+
+private:
+    struct Handles {
+        std::vector<CURLM*> handles;
+        ~Handles() {
+            for (CURLM* m : handles) Api().multiCleanup(m);
+        }
+    };
+    static Handles& Idle() {
+        thread_local Handles idle;
+        return idle;
+    }
+    CURLM* multi_ = nullptr;
 };
 
 struct Transfer {
@@ -92,7 +177,7 @@ bool HasHeader(const Text& headers, const char* nameColonBlank) {
 void AppendLines(curl_slist*& list, const Text& text) {
     for (const Text& line : Split(text, "\r\n")) {
         if (line.empty()) continue;
-        curl_slist* next = curl_slist_append(list, line.c_str());
+        curl_slist* next = Api().slistAppend(list, line.c_str());
         if (next) list = next;
     }
 }
@@ -107,10 +192,11 @@ WebRequestLimits& RequestLimits() {
 void SetEventPump(std::function<bool()> pump) { Pump() = std::move(pump); }
 
 void ClearCookies() {
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy || !CookieShare()) return;
-    curl_easy_setopt(easy.get(), CURLOPT_SHARE, CookieShare());
-    curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
+    if (!CookieShare()) return;
+    std::unique_ptr<CURL, EasyDeleter> easy(Api().easyInit());
+    if (!easy) return;
+    Api().easySetopt(easy.get(), CURLOPT_SHARE, CookieShare());
+    Api().easySetopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
 }
 
 const char* RequestEndName(RequestEnd end) {
@@ -151,10 +237,14 @@ WebReply WebRequest(const Text& url, const Text& method, const Bytes& body) {
 
 WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
     const WebReply unreachable{{}, RequestEnd::Unreachable};
+    // The first request opens libcurl: a window just shown is drawn before that.
+    if (!curlOpened && Pump() && !Pump()()) return {{}, RequestEnd::Abandoned};
     CURLSH* share = CookieShare();
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!share || !easy || !multi) return unreachable;
+    if (!share) return unreachable;
+    const Curl& curl = Api();
+    std::unique_ptr<CURL, EasyDeleter> easy(curl.easyInit());
+    const LentMulti multi;
+    if (!easy || !multi.get()) return unreachable;
     CURL* h = easy.get();
     const WebRequestLimits limits = RequestLimits();
 
@@ -165,32 +255,33 @@ WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
     t.limit = limits.maxReplyBytes;
 
     const Text address = RequestUrl(url);
-    curl_easy_setopt(h, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(h, CURLOPT_SHARE, share);
-    curl_easy_setopt(h, CURLOPT_COOKIEFILE, ""); // switches the cookie engine on
-    curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION,
+    curl.easySetopt(h, CURLOPT_URL, address.c_str());
+    curl.easySetopt(h, CURLOPT_SHARE, share);
+    curl.easySetopt(h, CURLOPT_COOKIEFILE, ""); // switches the cookie engine on
+    curl.easySetopt(h, CURLOPT_USERAGENT, kUserAgent);
+    curl.easySetopt(h, CURLOPT_HTTP_VERSION,
                      plain10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_POSTREDIR, 0L); // 301/302/303 after a POST go on as a GET
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl.easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easySetopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl.easySetopt(h, CURLOPT_POSTREDIR, 0L); // 301/302/303 after a POST go on as a GET
+    curl.easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    curl.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(h, CURLOPT_DNS_CACHE_TIMEOUT, 0L); // a kept multi handle would cache lookups
+    curl.easySetopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl.easySetopt(h, CURLOPT_WRITEFUNCTION, OnBody);
+    curl.easySetopt(h, CURLOPT_WRITEDATA, &t);
+    curl.easySetopt(h, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl.easySetopt(h, CURLOPT_HEADERDATA, &t);
+    curl.easySetopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl.easySetopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl.easySetopt(h, CURLOPT_XFERINFODATA, &t);
     if (!options.proxy.empty()) {
         const Text proxy = "http://" + options.proxy;
-        curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+        curl.easySetopt(h, CURLOPT_PROXY, proxy.c_str());
     } else {
-        curl_easy_setopt(h, CURLOPT_PROXY, ""); // direct, whatever the environment says
+        curl.easySetopt(h, CURLOPT_PROXY, ""); // direct, whatever the environment says
     }
 
     curl_slist* raw = nullptr;
@@ -206,21 +297,21 @@ WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
     // Keep curl from adding headers no browser of this kind sends. An empty POST says its
     // length is 0, as the browser's own stack does (some servers answer 411 without it),
     // but names no form type.
-    raw = curl_slist_append(raw, "Expect:");
-    if (post && options.body.empty()) raw = curl_slist_append(raw, "Content-Type:");
+    raw = curl.slistAppend(raw, "Expect:");
+    if (post && options.body.empty()) raw = curl.slistAppend(raw, "Content-Type:");
     std::unique_ptr<curl_slist, SlistDeleter> headerList(raw);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
+    curl.easySetopt(h, CURLOPT_HTTPHEADER, headerList.get());
 
     if (post) {
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+        curl.easySetopt(h, CURLOPT_POST, 1L);
+        curl.easySetopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(options.body.size()));
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, options.body.data());
+        curl.easySetopt(h, CURLOPT_POSTFIELDS, options.body.data());
     } else {
-        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        curl.easySetopt(h, CURLOPT_HTTPGET, 1L);
     }
 
-    if (curl_multi_add_handle(multi.get(), h) != CURLM_OK) return unreachable;
+    if (curl.multiAddHandle(multi.get(), h) != CURLM_OK) return unreachable;
     int running = 1;
     bool abandoned = false, stalled = false, failed = false;
     CURLcode code = CURLE_OK;
@@ -229,7 +320,7 @@ WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
             abandoned = true;
             break;
         }
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+        if (curl.multiPerform(multi.get(), &running) != CURLM_OK) {
             failed = true;
             break;
         }
@@ -239,15 +330,15 @@ WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
             break;
         }
         int fds = 0;
-        curl_multi_poll(multi.get(), nullptr, 0, limits.pollSliceMs, &fds);
+        curl.multiPoll(multi.get(), nullptr, 0, limits.pollSliceMs, &fds);
     }
     int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi.get(), &left))
+    while (CURLMsg* m = curl.multiInfoRead(multi.get(), &left))
         if (m->msg == CURLMSG_DONE && m->easy_handle == h) code = m->data.result;
     curl_off_t connectTime = 0;
-    curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
+    curl.easyGetinfo(h, CURLINFO_CONNECT_TIME_T, &connectTime);
     const bool connected = connectTime > 0 || !t.headers.empty();
-    curl_multi_remove_handle(multi.get(), h);
+    curl.multiRemoveHandle(multi.get(), h);
 
     if (abandoned) return {{}, RequestEnd::Abandoned};
     if (t.tooLarge) return {{}, RequestEnd::TooLarge};

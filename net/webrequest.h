@@ -54,7 +54,10 @@ struct WebRequestLimits {
     long connectTimeoutMs = 18000;
     long stallTimeoutMs = 18000;      // a reply that delivers nothing this long ends the read
     size_t maxReplyBytes = 16u << 20; // larger replies yield the empty string
-    int pollSliceMs = 10;
+    // The longest wait for data between two turns of the event pump. A timer of the windows
+    // fires up to this late, so two of its ticks can lie its interval plus this apart: 4 ms
+    // keeps a 10 ms timer within one frame at 60 Hz.
+    int pollSliceMs = 4;
 };
 WebRequestLimits& RequestLimits();
 

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev qtkeychain-qt6-dev libsecret-1-0
   libcurl4-openssl-dev libcpp-httplib-dev libjpeg62-turbo-dev zlib1g-dev
   fonts-wqy-microhei
-  xvfb xdotool x11-utils imagemagick icewm
+  xvfb xdotool x11-utils imagemagick icewm libx11-dev libxdamage-dev
   dpkg-dev file librsvg2-bin desktop-file-utils appstream
   dbus-daemon gnome-keyring
 )

@@ -13,7 +13,8 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-#include <unordered_map>
+#include <functional>
+#include <string_view>
 
 namespace zv {
 
@@ -60,16 +61,26 @@ Eol EolOf(std::string_view e) {
     return e == "\r\n" ? Eol::CrLf : e == "\n" ? Eol::Lf : e == "\r" ? Eol::Cr : Eol::None;
 }
 
-// One line of the file; its name and value are places in its own bytes.
+// One line of the file; its name and value are places in its own bytes. A line read or added
+// as a key is found by the name it had then (folded) for as long as it lives, also when a value
+// written into it makes it read as something else.
 struct Line {
     enum Kind : unsigned char { Other, Key, Section };
-    Text raw; // without its line end
+    Text raw;    // without its line end
+    Text folded; // the name a key line is found by
     uint32_t nameAt = 0, nameLength = 0, valueAt = 0, valueLength = 0;
     Eol eol = Eol::None;
     Kind kind = Other;
+    bool found = false; // a key line, found by folded
     std::string_view name() const { return std::string_view(raw).substr(nameAt, nameLength); }
     std::string_view value() const { return std::string_view(raw).substr(valueAt, valueLength); }
 };
+
+// A value as read gives it back: at most kMaxProfileValue bytes.
+Text Clipped(Text value) {
+    if (value.size() > kMaxProfileValue) value.resize(kMaxProfileValue);
+    return value;
+}
 
 // A value as a read gives it: blanks around it dropped, then one pair of enclosing quotes.
 std::string_view ValueOf(std::string_view v) {
@@ -111,27 +122,78 @@ Line ParseLine(Text raw, Eol eol, size_t skip = 0) {
     return l;
 }
 
-// A section's keys: few per section, so a short list beats a hash map.
-struct KeyIndex {
-    std::vector<std::pair<Text, size_t>> entries; // folded name -> first line with it
-    using const_iterator = std::vector<std::pair<Text, size_t>>::const_iterator;
-    const_iterator find(const Text& folded) const {
-        for (auto it = entries.begin(); it != entries.end(); ++it)
-            if (it->first == folded) return it;
-        return entries.end();
-    }
-    const_iterator end() const { return entries.end(); }
-    void emplace(Text folded, size_t line) {
-        if (find(folded) == end()) entries.emplace_back(std::move(folded), line);
-    }
-};
+constexpr size_t kNone = static_cast<size_t>(-1);
 
 struct Section {
     Line header;
     Text folded; // the name as the index knows it
     std::vector<Line> lines;
-    KeyIndex keys;
     size_t afterLastKey = 0; // where a new key goes
+    size_t first = 0;        // the place of the first section of the same name, which counts
+};
+
+// The first key line found by the folded name, or kNone. A section has few keys, so a look
+// through its lines beats an index of its own.
+size_t FindKey(const Section& s, std::string_view folded) {
+    for (size_t i = 0; i < s.lines.size(); ++i)
+        if (s.lines[i].found && s.lines[i].folded == folded) return i;
+    return kNone;
+}
+
+// The sections by folded name, the first of each name: open addressing over the sections'
+// places, so a section costs the index no allocation of its own.
+class SectionIndex {
+public:
+    size_t Find(const std::vector<Section>& sections, std::string_view folded) const {
+        if (slots_.empty()) return kNone;
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = Hash(folded) & mask;; at = (at + 1) & mask) {
+            const uint32_t slot = slots_[at];
+            if (slot == 0) return kNone;
+            if (sections[slot - 1].folded == folded) return slot - 1;
+        }
+    }
+    // Adds the section at i unless one of its name is there; the place of the first of them.
+    size_t Add(const std::vector<Section>& sections, size_t i) {
+        if ((count_ + 1) * 2 > slots_.size()) Resize(sections, std::max<size_t>(16, slots_.size() * 2));
+        return Place(sections, static_cast<uint32_t>(i + 1)) - 1;
+    }
+    void Reserve(const std::vector<Section>& sections, size_t count) {
+        size_t size = std::max<size_t>(16, slots_.size());
+        while (count * 2 > size) size *= 2;
+        if (size != slots_.size()) Resize(sections, size);
+    }
+    void Rebuild(std::vector<Section>& sections) {
+        slots_.clear();
+        count_ = 0;
+        Reserve(sections, sections.size());
+        for (size_t i = 0; i < sections.size(); ++i) sections[i].first = Add(sections, i);
+    }
+
+private:
+    static size_t Hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
+    uint32_t Place(const std::vector<Section>& sections, uint32_t slotValue) {
+        const std::string_view folded = sections[slotValue - 1].folded;
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = Hash(folded) & mask;; at = (at + 1) & mask) {
+            uint32_t& slot = slots_[at];
+            if (slot == 0) {
+                slot = slotValue;
+                ++count_;
+                return slot;
+            }
+            if (sections[slot - 1].folded == folded) return slot;
+        }
+    }
+    void Resize(const std::vector<Section>& sections, size_t size) {
+        std::vector<uint32_t> old(size, 0);
+        old.swap(slots_);
+        count_ = 0;
+        for (uint32_t slot : old)
+            if (slot) Place(sections, slot);
+    }
+    std::vector<uint32_t> slots_; // a section's place + 1; 0 is empty
+    size_t count_ = 0;
 };
 
 bool IsUtf8Sequence(std::string_view s) {
@@ -169,7 +231,7 @@ Text Utf8AsGbk(std::string_view utf8) {
 struct Document {
     std::vector<Line> preamble;
     std::vector<Section> sections;
-    std::unordered_map<Text, size_t> index; // folded name -> first section with it
+    SectionIndex index;
     Eol eol = Eol::CrLf;
     bool utf8 = false; // the file starts with the byte-order mark
 
@@ -184,15 +246,14 @@ struct Document {
         return !fileText.empty();
     }
     // The name under which the index knows a section or key named so in the file.
-    Text Fold(std::string_view fileName) const { return LowerAscii(Out(fileName)); }
+    Text Fold(std::string_view fileName) const { return utf8 ? LowerAscii(Utf8AsGbk(fileName)) : LowerAscii(fileName); }
 
-    void Reindex() {
-        index.clear();
-        for (size_t i = 0; i < sections.size(); ++i) index.emplace(sections[i].folded, i);
-    }
-    Section* FindFolded(const Text& folded) {
-        auto it = index.find(folded);
-        return it == index.end() ? nullptr : &sections[it->second];
+    void Reindex() { index.Rebuild(sections); }
+    // The first section of the folded name, or kNone.
+    size_t FirstOf(std::string_view folded) const { return index.Find(sections, folded); }
+    Section* FindFolded(std::string_view folded) {
+        const size_t i = FirstOf(folded);
+        return i == kNone ? nullptr : &sections[i];
     }
     Section* FindSection(const Text& name) { return FindFolded(LowerAscii(name)); }
 };
@@ -202,8 +263,8 @@ void AddLine(Document& d, Line line) {
         Section s;
         s.header = std::move(line);
         s.folded = d.Fold(s.header.name());
-        d.index.emplace(s.folded, d.sections.size());
         d.sections.push_back(std::move(s));
+        d.sections.back().first = d.index.Add(d.sections, d.sections.size() - 1);
         return;
     }
     if (d.sections.empty()) {
@@ -212,15 +273,32 @@ void AddLine(Document& d, Line line) {
     }
     Section& s = d.sections.back();
     if (line.kind == Line::Key) {
-        s.keys.emplace(d.Fold(line.name()), s.lines.size());
+        line.folded = d.Fold(line.name());
+        line.found = true;
         s.afterLastKey = s.lines.size() + 1;
     }
     s.lines.push_back(std::move(line));
 }
 
+// How many lines could open a section: an upper bound to make room for them at once.
+size_t SectionLines(std::string_view bytes) {
+    size_t n = 0;
+    for (size_t i = 0; i < bytes.size();) {
+        while (i < bytes.size() && IsBlank(static_cast<unsigned char>(bytes[i]))) ++i;
+        if (i < bytes.size() && bytes[i] == '[') ++n;
+        const auto end = bytes.find('\n', i);
+        if (end == std::string_view::npos) break;
+        i = end + 1;
+    }
+    return n;
+}
+
 Document Parse(std::string_view bytes) {
     Document d;
     d.utf8 = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    const size_t sections = SectionLines(bytes);
+    d.sections.reserve(sections);
+    d.index.Reserve(d.sections, sections);
     bool eolChosen = false;
     size_t i = 0;
     while (i < bytes.size()) {
@@ -243,7 +321,15 @@ Document Parse(std::string_view bytes) {
 }
 
 Text Serialize(const Document& d) {
+    size_t size = 0;
+    auto measure = [&size](const Line& l) { size += l.raw.size() + 2; };
+    for (const Line& l : d.preamble) measure(l);
+    for (const Section& s : d.sections) {
+        measure(s.header);
+        for (const Line& l : s.lines) measure(l);
+    }
     Text out;
+    out.reserve(size);
     auto put = [&out](const Line& l) {
         out += l.raw;
         out += EolText(l.eol);
@@ -278,25 +364,35 @@ Text StoredValue(const Text& value) {
 }
 
 // False when a name or the value cannot be written in the file's character set.
+// The section and key are arguments as Argument gives them: one line each.
 bool SetValue(Document& d, const Text& section, const Text& key, const Text& value) {
     Text stored, sectionName, keyName;
-    if (!d.In(StoredValue(value), stored) || !d.In(OneLine(section), sectionName) || !d.In(OneLine(key), keyName))
-        return false;
-    Section* s = d.FindSection(OneLine(section));
+    if (!d.In(StoredValue(value), stored) || !d.In(section, sectionName) || !d.In(key, keyName)) return false;
+    // A line is known by the name it parses to, as the next reading of the file knows it;
+    // mostly that is the name given.
+    auto fold = [&d](std::string_view parsed, std::string_view given, const Text& givenFolded) {
+        return !d.utf8 && parsed == given ? givenFolded : d.Fold(parsed);
+    };
+    const Text foldedSection = LowerAscii(section);
+    Section* s = d.FindFolded(foldedSection);
     if (!s) {
         EndLastLine(d);
         Section added;
         added.header = ParseLine("[" + sectionName + "]", d.eol);
-        added.folded = d.Fold(added.header.name());
-        d.index.emplace(added.folded, d.sections.size());
+        added.folded = fold(added.header.name(), section, foldedSection);
         d.sections.push_back(std::move(added));
+        d.sections.back().first = d.index.Add(d.sections, d.sections.size() - 1);
         s = &d.sections.back();
     }
-    auto it = s->keys.find(LowerAscii(OneLine(key)));
-    if (it != s->keys.end()) {
-        Line& l = s->lines[it->second];
+    const Text foldedKey = LowerAscii(key);
+    const size_t found = FindKey(*s, foldedKey);
+    if (found != kNone) {
+        Line& l = s->lines[found];
         const auto eq = l.raw.find('=');
-        l = ParseLine((eq == Text::npos ? l.raw : l.raw.substr(0, eq)) + "=" + stored, l.eol);
+        Line changed = ParseLine((eq == Text::npos ? l.raw : l.raw.substr(0, eq)) + "=" + stored, l.eol);
+        changed.folded = std::move(l.folded);
+        changed.found = true;
+        l = std::move(changed);
         return true;
     }
     Line l = ParseLine(keyName + "=" + stored, Eol::None);
@@ -310,26 +406,25 @@ bool SetValue(Document& d, const Text& section, const Text& key, const Text& val
     } else {
         l.eol = before.eol;
     }
-    // The line is known by the name it parses to, as the next reading of the file knows it:
-    // a key holding "=" is found under the part before the first "=", and one that reads as
+    // A key holding "=" is found under the part before the first "=", and one that reads as
     // a comment under none.
     const bool isKey = l.kind == Line::Key;
-    Text parsedName = isKey ? d.Fold(l.name()) : Text();
+    if (isKey) {
+        l.folded = fold(l.name(), key, foldedKey);
+        l.found = true;
+    }
     if (at == s->lines.size())
         s->lines.push_back(std::move(l));
     else
         s->lines.insert(s->lines.begin() + static_cast<long>(at), std::move(l));
-    if (isKey) {
-        s->keys.emplace(std::move(parsedName), at);
-        s->afterLastKey = at + 1;
-    }
+    if (isKey) s->afterLastKey = at + 1;
     return true;
 }
 
 bool RemoveSection(Document& d, const Text& section) {
-    auto it = d.index.find(LowerAscii(section));
-    if (it == d.index.end()) return false;
-    d.sections.erase(d.sections.begin() + static_cast<long>(it->second));
+    const size_t first = d.FirstOf(LowerAscii(section));
+    if (first == kNone) return false;
+    d.sections.erase(d.sections.begin() + static_cast<long>(first));
     d.Reindex();
     return true;
 }
@@ -450,21 +545,104 @@ Text ReadProfileValue(const Text& rawPath, const Text& rawSection, const Text& r
     const Text path = Argument(rawPath), section = Argument(rawSection), key = Argument(rawKey);
     if (path.empty() || section.empty() || key.empty()) return {};
     auto doc = LoadOrEmpty(path);
-    Section* s = doc->FindSection(section);
+    const Section* s = doc->FindSection(section);
     if (!s) return {};
-    auto it = s->keys.find(LowerAscii(key));
-    if (it == s->keys.end()) return {};
-    return doc->Out(s->lines[it->second].value()).substr(0, kMaxProfileValue);
+    const size_t found = FindKey(*s, LowerAscii(key));
+    if (found == kNone) return {};
+    return Clipped(doc->Out(s->lines[found].value()));
 }
 
 bool WriteProfileValue(const Text& path, const Text& section, const Text& key, const Text& value, Access access) {
     return WriteProfileValues(path, {ProfileWrite{section, key, value}}, access);
 }
 
+namespace {
+
+// A key that the line "key=value" is read back by, whatever the value.
+bool PlainKey(std::string_view key) {
+    return !key.empty() && key.front() != ';' && key.front() != '[' && key.find('=') == std::string_view::npos;
+}
+
+// True when two of the names are the same.
+bool AnyTwice(const std::vector<Text>& names) {
+    size_t size = 16;
+    while (size < names.size() * 2) size *= 2;
+    std::vector<uint32_t> slots(size, 0); // a name's place + 1; 0 is empty
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t at = std::hash<std::string_view>{}(names[i]) & (size - 1);; at = (at + 1) & (size - 1)) {
+            if (slots[at] == 0) {
+                slots[at] = static_cast<uint32_t>(i + 1);
+                break;
+            }
+            if (names[slots[at] - 1] == names[i]) return true;
+        }
+    return false;
+}
+
+enum class Appended { No, Written, Failed };
+
+// Many writes that each add a section the file does not have yet, as an import of contacts
+// does, are appended to the file's bytes as the lines they make; the file is parsed again when
+// it is next read, rather than a document of every new section being built before the write.
+// No (and nothing done) when a section is there already or named twice, a key would read back
+// as something else, or the file holds UTF-8.
+Appended AppendSections(const Text& rawPath, const std::vector<ProfileWrite>& writes, Access access) {
+    constexpr size_t kAtLeast = 64; // fewer are as quick the usual way, and keep the parse cached
+    if (writes.size() < kAtLeast) return Appended::No;
+    const Text path = Argument(rawPath);
+    if (path.empty()) return Appended::No;
+    auto doc = Load(path);
+    if (!doc || doc->utf8) return Appended::No;
+    struct Write {
+        Text section, key;
+        const Text* value;
+    };
+    std::vector<Write> taken;
+    std::vector<Text> folded;
+    taken.reserve(writes.size());
+    folded.reserve(writes.size());
+    for (const auto& [rawSection, rawKey, value] : writes) {
+        Text section = Argument(rawSection), key = Argument(rawKey);
+        if (section.empty() || key.empty()) continue;
+        if (!PlainKey(key)) return Appended::No;
+        folded.push_back(LowerAscii(section));
+        if (doc->FirstOf(folded.back()) != kNone) return Appended::No;
+        taken.push_back({std::move(section), std::move(key), &value});
+    }
+    if (taken.empty() || AnyTwice(folded)) return Appended::No;
+
+    // The lines SetValue would add: the section's header and its key, each with the file's
+    // line end, after the file's last line has been given one.
+    Text bytes = Serialize(*doc);
+    const std::string_view eol = EolText(doc->eol);
+    if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') bytes += eol;
+    bytes.reserve(bytes.size() + taken.size() * 48);
+    for (const Write& w : taken) {
+        bytes += '[';
+        bytes += w.section;
+        bytes += ']';
+        bytes += eol;
+        bytes += w.key;
+        bytes += '=';
+        bytes += StoredValue(*w.value);
+        bytes += eol;
+    }
+    doc.reset();
+    Cache().erase(path);
+    return ReplaceFile(path, bytes, access) ? Appended::Written : Appended::Failed;
+}
+
+} // namespace
+
 bool WriteProfileValues(const Text& path, const std::vector<ProfileWrite>& writes, Access access) {
+    switch (AppendSections(path, writes, access)) {
+    case Appended::Written: return true;
+    case Appended::Failed: return false;
+    case Appended::No: break;
+    }
     return Modify(path, access, [&writes](Document& d) {
         d.sections.reserve(d.sections.size() + writes.size());
-        d.index.reserve(d.sections.size() + writes.size());
+        d.index.Reserve(d.sections, d.sections.size() + writes.size());
         Change change = Change::None;
         for (const auto& [rawSection, rawKey, value] : writes) {
             const Text section = Argument(rawSection), key = Argument(rawKey);
@@ -500,14 +678,9 @@ void ForListedSections(const Document& doc, Each each) {
     }
 }
 
-Text ValueIn(const Document& doc, const Section& listed, const Text& foldedKey) {
-    // With duplicate sections the first one counts.
-    auto it = doc.index.find(listed.folded);
-    if (it == doc.index.end()) return {};
-    const Section& s = doc.sections[it->second];
-    auto k = s.keys.find(foldedKey);
-    if (k == s.keys.end()) return {};
-    return doc.Out(s.lines[k->second].value()).substr(0, kMaxProfileValue);
+Text ValueIn(const Document& doc, const Section& s, const Text& foldedKey) {
+    const size_t found = FindKey(s, foldedKey);
+    return found == kNone ? Text() : Clipped(doc.Out(s.lines[found].value()));
 }
 } // namespace
 
@@ -527,11 +700,13 @@ std::vector<SectionValues> ReadProfileSectionValues(const Text& rawPath, const T
     auto doc = LoadOrEmpty(path);
     TextList folded;
     for (const Text& k : keys) folded.push_back(LowerAscii(Argument(k)));
-    ForListedSections(*doc, [&](const Section& s, Text name) {
+    out.reserve(doc->sections.size());
+    ForListedSections(*doc, [&](const Section& listed, Text name) {
+        // With duplicate sections the first one counts.
+        const Section& first = doc->sections[listed.first];
         SectionValues row{std::move(name), {}};
         row.values.reserve(folded.size());
-        for (const Text& k : folded)
-            row.values.push_back(k.empty() ? Text() : ValueIn(*doc, s, k));
+        for (const Text& k : folded) row.values.push_back(k.empty() ? Text() : ValueIn(*doc, first, k));
         out.push_back(std::move(row));
     });
     return out;

@@ -3,13 +3,15 @@
 #include "store/names.h"
 
 #include <QDataStream>
-#include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QFile>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace zv {
@@ -39,6 +41,92 @@ QString DisplayName() {
     return display;
 }
 
+// The socket's address; false for a path too long for one.
+bool Address(const QString& path, sockaddr_un& address) {
+    const QByteArray name = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    return true;
+}
+
+// Connects to a client listening on the path and hands it the message; each step waits at
+// most kWaitMs.
+bool HandOver(const QString& path, const QByteArray& message) {
+    sockaddr_un address;
+    if (!Address(path, address)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const timeval wait{kWaitMs / 1000, (kWaitMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    int r;
+    do r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        ::close(fd);
+        return false;
+    }
+    // Connected, a client runs: the message goes out as far as it takes it in time.
+    qsizetype sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n =
+            ::send(fd, message.constData() + sent, static_cast<size_t>(message.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) sent += n;
+        else if (!(n < 0 && errno == EINTR)) break;
+    }
+    ::close(fd);
+    return true;
+}
+
+// One later start's connection: reads its message, at most kMaxMessage bytes.
+class Connection : public QObject {
+public:
+    Connection(int fd, std::function<void(const QStringList&)> onArguments, QObject* parent)
+        : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read, this), onArguments_(std::move(onArguments)) {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Take(); });
+        Take();
+    }
+    ~Connection() override { ::close(fd_); }
+
+private:
+    void Take() {
+        char buf[4096];
+        bool ended = false;
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n > 0) {
+                buffer_.append(buf, n);
+                if (buffer_.size() > kMaxMessage) return Drop();
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+        }
+        QDataStream in(buffer_);
+        quint32 magic = 0;
+        QStringList arguments;
+        in >> magic >> arguments;
+        if (in.status() != QDataStream::Ok) {
+            if (ended) Drop(); // it ended before the message was whole
+            return;            // more is on its way
+        }
+        ::shutdown(fd_, SHUT_RDWR);
+        auto onArguments = onArguments_;
+        Drop();
+        if (magic == kMagic && onArguments) onArguments(arguments);
+    }
+    void Drop() {
+        notifier_.setEnabled(false);
+        deleteLater();
+    }
+    int fd_;
+    QSocketNotifier notifier_;
+    QByteArray buffer_;
+    std::function<void(const QStringList&)> onArguments_;
+};
+
 // Holds an exclusive lock on a file while it lives; the system drops it when the process ends.
 class FileLock {
 public:
@@ -58,7 +146,10 @@ private:
 
 SingleInstance::SingleInstance() = default;
 
-SingleInstance::~SingleInstance() { delete server_; }
+SingleInstance::~SingleInstance() {
+    delete notifier_;
+    if (listener_ >= 0) ::close(listener_);
+}
 
 QString SingleInstance::SocketPath() {
     QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
@@ -72,49 +163,36 @@ bool SingleInstance::Claim(const QStringList& arguments, std::function<void(cons
     if (path.isEmpty()) return true; // no safe place: this client runs on its own
     // Two starts at the same moment: one listens, the other finds it.
     const FileLock lock(path + QStringLiteral(".lock"));
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (socket.waitForConnected(kWaitMs)) {
-        QByteArray message;
-        QDataStream out(&message, QIODevice::WriteOnly);
-        out << kMagic << arguments;
-        socket.write(message);
-        socket.waitForBytesWritten(kWaitMs);
-        socket.disconnectFromServer();
-        if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(kWaitMs);
-        return false;
-    }
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << kMagic << arguments;
+    if (HandOver(path, message)) return false;
     // Nobody answers: what is there was left by a client that ended without cleaning up.
-    QLocalServer::removeServer(path);
-    server_ = new QLocalServer;
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(path)) return true;
+    sockaddr_un address;
+    if (!Address(path, address)) return true;
+    ::unlink(address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return true;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(address.sun_path, S_IRWXU) != 0 || ::listen(fd, 30) != 0) {
+        ::close(fd);
+        return true;
+    }
+    listener_ = fd;
     onArguments_ = std::move(onArguments);
-    QObject::connect(server_, &QLocalServer::newConnection, server_, [this] { Receive(); });
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read);
+    QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { Receive(); });
     return true;
 }
 
 void SingleInstance::Receive() {
-    while (QLocalSocket* s = server_->nextPendingConnection()) {
-        QPointer<QLocalSocket> socket = s;
-        QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        auto take = [this, socket] {
-            if (!socket) return;
-            if (socket->bytesAvailable() > kMaxMessage) {
-                socket->abort();
-                return;
-            }
-            QDataStream in(socket.data());
-            in.startTransaction();
-            quint32 magic = 0;
-            QStringList arguments;
-            in >> magic >> arguments;
-            if (!in.commitTransaction()) return; // more is on its way
-            socket->disconnectFromServer();
-            if (magic == kMagic && onArguments_) onArguments_(arguments);
-        };
-        QObject::connect(s, &QLocalSocket::readyRead, s, take);
-        take();
+    for (;;) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        new Connection(fd, onArguments_, notifier_);
     }
 }
 

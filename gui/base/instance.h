@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace zv {
 
@@ -22,7 +22,9 @@ public:
 
 private:
     void Receive();
-    QLocalServer* server_ = nullptr;
+    // A plain Unix socket watched by the event loop: the client needs no network module.
+    int listener_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
     std::function<void(const QStringList&)> onArguments_;
 };
 

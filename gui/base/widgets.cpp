@@ -1,8 +1,11 @@
 #include "gui/base/widgets.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QIconEngine>
+#include <QImageReader>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -217,6 +220,47 @@ void PlaceNearParent(QWidget* child, QWidget* parent) {
 }
 
 namespace {
+// An icon made when it is first drawn or measured. A menu bar asks for its extension button's
+// icon when it is built; reading that icon's image files then has Qt load every image format
+// plugin, before the first window is drawn, for a button that shows only when the menus do
+// not fit.
+class LaterIcon : public QIconEngine {
+public:
+    explicit LaterIcon(std::function<QIcon()> make) : make_(std::move(make)) {}
+    void paint(QPainter* p, const QRect& r, QIcon::Mode mode, QIcon::State state) override {
+        Icon().paint(p, r, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return made_ && icon_.isNull(); }
+    QIconEngine* clone() const override {
+        if (made_) return new LaterIcon([icon = icon_] { return icon; });
+        return new LaterIcon(make_);
+    }
+
+private:
+    QIcon& Icon() {
+        if (!made_) {
+            icon_ = make_();
+            made_ = true;
+        }
+        return icon_;
+    }
+    std::function<QIcon()> make_;
+    QIcon icon_;
+    bool made_ = false;
+};
+
 class ProgramStyle : public QProxyStyle {
 public:
     ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -225,12 +269,22 @@ public:
         if (hint == SH_LineEdit_PasswordCharacter) return '*';
         return QProxyStyle::styleHint(hint, option, widget, ret);
     }
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
+        if (icon != SP_ToolBarHorizontalExtensionButton || option)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        // The icon depends only on the layout direction, taken as it is now.
+        QStyleOption now;
+        now.direction = widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
+        const QStyle* base = baseStyle();
+        return QIcon(new LaterIcon([base, icon, now] { return base->standardIcon(icon, &now, nullptr); }));
+    }
 };
 } // namespace
 
 void InstallProgramStyle() { QApplication::setStyle(new ProgramStyle); }
 
-QIcon ProgramIcon() {
+namespace {
+QIcon DrawProgramIcon() {
     QIcon icon;
     for (int size : {16, 32, 48}) {
         QPixmap pm(size, size);
@@ -248,6 +302,31 @@ QIcon ProgramIcon() {
         icon.addPixmap(pm);
     }
     return icon;
+}
+} // namespace
+
+bool LoadPicture(QPixmap& picture, const QByteArray& bytes) {
+    // Qt offers bytes of a format it reads itself to every image format plugin first, loading
+    // them all: a PNG goes straight to Qt's own reader.
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
+        if (!image.isNull()) {
+            picture = QPixmap::fromImage(std::move(image));
+            return true;
+        }
+    }
+    return picture.loadFromData(bytes);
+}
+
+QIcon ProgramIcon() {
+    // Drawn once for every window; never destroyed, as no pixmap may outlive the application.
+    static const QIcon* const icon = new QIcon(DrawProgramIcon());
+    return *icon;
 }
 
 } // namespace zv

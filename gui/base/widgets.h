@@ -93,4 +93,8 @@ void InstallProgramStyle();
 // The icon of the program, drawn rather than shipped.
 QIcon ProgramIcon();
 
+// The picture an image file's bytes hold, as QPixmap::loadFromData reads it; false (and the
+// picture unchanged) when they hold none.
+bool LoadPicture(QPixmap& picture, const QByteArray& bytes);
+
 } // namespace zv

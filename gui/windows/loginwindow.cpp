@@ -145,7 +145,7 @@ void LoginWindow::Open(const Text& account) {
 void LoginWindow::ShowBanner() {
     QFile f(QString::fromStdString(Proc().bannerPath));
     QPixmap pm;
-    if (f.open(QIODevice::ReadOnly) && pm.loadFromData(f.readAll()))
+    if (f.open(QIODevice::ReadOnly) && LoadPicture(pm, f.readAll()))
         画板_公告->setPixmap(pm);
     else
         画板_公告->clear();

@@ -37,14 +37,23 @@ portal_control() {
   return 1
 }
 
-# Starts Xvfb on a free display from the given number on, and exports DISPLAY.
+# Starts Xvfb on a free display from the given number on, and exports DISPLAY. A display
+# another run took meanwhile ends our Xvfb: the next number is tried.
 start_display() {
-  local n="$1"
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  export DISPLAY=":$n"
-  for _ in $(seq 100); do xdpyinfo > /dev/null 2>&1 && return 0; sleep 0.1; done
+  local n="$1" xvfb tries
+  for tries in 1 2 3 4 5; do
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    pids+=($xvfb)
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do
+      kill -0 "$xvfb" 2>/dev/null || break
+      xdpyinfo > /dev/null 2>&1 && kill -0 "$xvfb" 2>/dev/null && return 0
+      sleep 0.1
+    done
+    n=$((n + 1))
+  done
   echo "Xvfb did not start" >&2
   return 1
 }
