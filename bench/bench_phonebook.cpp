@@ -60,7 +60,7 @@ int main() {
         importText += Gbk("联系人") + std::to_string(i) + "=139" + std::to_string(10000000 + i) + "\r\n";
 
     const auto importing = zvbench::MedianPair(
-        5,
+        9,
         [&] {
             unlink(book.path().c_str());
             book.Import(importText);
@@ -84,14 +84,13 @@ int main() {
     }
     size_t listed = 0;
     std::vector<double> ours, plain;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 9; ++run) {
         PlainWrite(book.path(), bytes); // a file the store has not seen yet
         ours.push_back(zvbench::Seconds([&] { listed = book.List().size(); }));
         plain.push_back(zvbench::Seconds([&] { PlainReadAndParse(book.path()); }));
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(plain.begin(), plain.end());
-    zvbench::Report("list 10,000 contacts vs one plain read-and-parse", ours[2], plain[2], "s", 2, true);
+    zvbench::Report("list 10,000 contacts vs one plain read-and-parse", zvbench::Median(ours), zvbench::Median(plain),
+                    "s", 2, true);
     std::printf("contacts listed: %zu\n", listed);
     std::system(("rm -rf '" + dir + "'").c_str());
     return 0;

@@ -288,10 +288,15 @@ WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
     if (plain10) {
         AppendLines(raw, "Accept: */*\r\n");
     } else {
+        // The default Accept line names no other header, so only the caller's lines and the
+        // Referer line (its address) are searched.
         Text headers = options.headers;
-        if (!HasHeader(headers, "Accept: ")) headers += kDefaultAccept;
-        if (!HasHeader(headers, "Referer: ")) headers += "Referer: " + address + "\r\n";
-        if (!HasHeader(headers, "Accept-Language: ")) headers += "Accept-Language: zh-cn\r\n";
+        if (!HasHeader(options.headers, "Accept: ")) headers += kDefaultAccept;
+        Text referer;
+        if (!HasHeader(options.headers, "Referer: ")) referer = "Referer: " + address + "\r\n";
+        headers += referer;
+        if (!HasHeader(options.headers, "Accept-Language: ") && !HasHeader(referer, "Accept-Language: "))
+            headers += "Accept-Language: zh-cn\r\n";
         AppendLines(raw, headers);
     }
     // Keep curl from adding headers no browser of this kind sends. An empty POST says its

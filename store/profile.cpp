@@ -146,17 +146,18 @@ class SectionIndex {
 public:
     size_t Find(const std::vector<Section>& sections, std::string_view folded) const {
         if (slots_.empty()) return kNone;
+        const uint32_t hash = Short(Hash(folded));
         const size_t mask = slots_.size() - 1;
-        for (size_t at = Hash(folded) & mask;; at = (at + 1) & mask) {
-            const uint32_t slot = slots_[at];
-            if (slot == 0) return kNone;
-            if (sections[slot - 1].folded == folded) return slot - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot slot = slots_[at];
+            if (slot.place == 0) return kNone;
+            if (slot.hash == hash && sections[slot.place - 1].folded == folded) return slot.place - 1;
         }
     }
     // Adds the section at i unless one of its name is there; the place of the first of them.
     size_t Add(const std::vector<Section>& sections, size_t i) {
         if ((count_ + 1) * 2 > slots_.size()) Resize(sections, std::max<size_t>(16, slots_.size() * 2));
-        return Place(sections, static_cast<uint32_t>(i + 1)) - 1;
+        return Place(sections, {static_cast<uint32_t>(i + 1), Short(Hash(sections[i].folded))}) - 1;
     }
     void Reserve(const std::vector<Section>& sections, size_t count) {
         size_t size = std::max<size_t>(16, slots_.size());
@@ -171,28 +172,35 @@ public:
     }
 
 private:
+    // A section's place + 1 (0: empty) and part of its name's hash, which spares most
+    // comparisons of names, and with them most reads of the sections themselves.
+    struct Slot {
+        uint32_t place = 0;
+        uint32_t hash = 0;
+    };
     static size_t Hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
-    uint32_t Place(const std::vector<Section>& sections, uint32_t slotValue) {
-        const std::string_view folded = sections[slotValue - 1].folded;
+    static uint32_t Short(size_t hash) { return static_cast<uint32_t>(hash >> 32) ^ static_cast<uint32_t>(hash); }
+    uint32_t Place(const std::vector<Section>& sections, Slot added) {
         const size_t mask = slots_.size() - 1;
-        for (size_t at = Hash(folded) & mask;; at = (at + 1) & mask) {
-            uint32_t& slot = slots_[at];
-            if (slot == 0) {
-                slot = slotValue;
+        for (size_t at = added.hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.place == 0) {
+                slot = added;
                 ++count_;
-                return slot;
+                return slot.place;
             }
-            if (sections[slot - 1].folded == folded) return slot;
+            if (slot.hash == added.hash && sections[slot.place - 1].folded == sections[added.place - 1].folded)
+                return slot.place;
         }
     }
     void Resize(const std::vector<Section>& sections, size_t size) {
-        std::vector<uint32_t> old(size, 0);
+        std::vector<Slot> old(size);
         old.swap(slots_);
         count_ = 0;
-        for (uint32_t slot : old)
-            if (slot) Place(sections, slot);
+        for (const Slot& slot : old)
+            if (slot.place) Place(sections, slot);
     }
-    std::vector<uint32_t> slots_; // a section's place + 1; 0 is empty
+    std::vector<Slot> slots_;
     size_t count_ = 0;
 };
 
@@ -260,11 +268,10 @@ struct Document {
 
 void AddLine(Document& d, Line line) {
     if (line.kind == Line::Section) {
-        Section s;
+        Section& s = d.sections.emplace_back();
         s.header = std::move(line);
         s.folded = d.Fold(s.header.name());
-        d.sections.push_back(std::move(s));
-        d.sections.back().first = d.index.Add(d.sections, d.sections.size() - 1);
+        s.first = d.index.Add(d.sections, d.sections.size() - 1);
         return;
     }
     if (d.sections.empty()) {
