@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace zv;
@@ -38,7 +39,9 @@ size_t PlainReadAndParse(const std::string& path) {
     return sections.size();
 }
 
-// A plain write that still reaches the disk, as every write of the store must.
+// A plain write that still reaches the disk, as every write of the store must: the bytes, and
+// the rename that puts them in place (the folder's own flush), else a crash can bring back the
+// old file.
 void PlainWrite(const std::string& path, const std::string& bytes) {
     const std::string tmp = path + ".plain";
     FILE* f = std::fopen(tmp.c_str(), "wb");
@@ -47,6 +50,9 @@ void PlainWrite(const std::string& path, const std::string& bytes) {
     fsync(fileno(f));
     std::fclose(f);
     rename(tmp.c_str(), path.c_str());
+    const int dir = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY);
+    fsync(dir);
+    close(dir);
 }
 
 } // namespace
