@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
         window.TickTrimMemory(); // as the client's own timer does every five seconds
         const long signedIn = ResidentKb();
         int read = 0;
-        for (int i = 0; i < 1000; ++i) read += window.RefreshAccountOverview() ? 1 : 0;
+        for (int i = 0; i < 1000; ++i) read += window.RefreshAccountOverview().accepted() ? 1 : 0;
         Pump();
         window.TickTrimMemory();
         std::printf("%ld %d %ld %d\n", signedIn, window.signedIn() ? 1 : 0, ResidentKb(), read);

@@ -149,6 +149,8 @@ Text FromNumber(long long n) { return std::to_string(n); }
 
 Text LowerAscii(std::string_view text) {
     Text out(text);
+    // Most names hold no capital letter at all: then there is no character to walk.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return out;
     for (size_t i = 0; i < out.size();) {
         auto c = static_cast<unsigned char>(out[i]);
         if (IsLeadByte(c) && i + 1 < out.size()) {

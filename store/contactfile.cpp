@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -59,8 +60,16 @@ bool ValidUtf8(std::string_view s) {
     return true;
 }
 
+// Where the first 0x00 or 0x1A is, or the end.
+size_t FirstStop(std::string_view bytes) {
+    size_t stop = bytes.size();
+    for (const char c : {'\0', '\x1A'})
+        if (const void* at = std::memchr(bytes.data(), c, stop)) stop = static_cast<const char*>(at) - bytes.data();
+    return stop;
+}
+
 Source Decide(std::string_view bytes) {
-    std::string_view plain = bytes.substr(0, bytes.find_first_of(std::string_view("\0\x1A", 2)));
+    std::string_view plain = bytes.substr(0, FirstStop(bytes));
     const bool bom = plain.substr(0, 3) == "\xEF\xBB\xBF";
     if (bom) plain.remove_prefix(3);
     if ((bom || !IsAscii(plain)) && ValidUtf8(plain)) return {plain, true};
@@ -156,6 +165,11 @@ int Pieces(const Source& s, std::string_view line, std::string_view& first,
 }
 
 void ReadLines(const Source& s, ContactFile& f) {
+    size_t lines = 1;
+    for (const char* p = s.text.data(), *end = p + s.text.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
+        ++lines;
+    f.contacts.reserve(lines);
     ForEachLine(s, [&](std::string_view line) {
         if (TrimBlanks(line).empty()) return;
         std::string_view name, number;
@@ -707,28 +721,33 @@ ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book) {
     plan.noNumber = file.noNumber;
     plan.notGbk = file.notGbk;
     plan.unreadable = file.unreadable;
-    // Each name once, where it first stands, with what its last entry says.
-    std::unordered_map<Text, size_t> seen;
-    seen.reserve(file.contacts.size());
-    std::vector<ImportedContact> merged;
-    std::vector<const Text*> keys;
-    merged.reserve(file.contacts.size());
-    keys.reserve(file.contacts.size());
-    for (ImportedContact& c : file.contacts) {
-        Text key = ProfileSectionKey(c.name);
-        if (key.empty()) {
+    std::vector<ImportedContact>& all = file.contacts;
+    // Each name once, where it first stands, with what its last entry says. The names are
+    // found again through an open-addressed table of their places, without a node per name.
+    std::vector<Text> keys(all.size());
+    std::vector<bool> first(all.size(), false);
+    size_t size = 16;
+    while (size < all.size() * 2) size *= 2;
+    std::vector<uint32_t> slots(size, 0); // a place + 1; 0 is empty
+    size_t kept = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        keys[i] = ProfileSectionKey(all[i].name);
+        if (keys[i].empty()) {
             ++plan.noName;
             continue;
         }
-        const auto [it, fresh] = seen.try_emplace(std::move(key), merged.size());
-        if (!fresh) {
-            ++plan.duplicates;
-            merged[it->second].number = std::move(c.number);
-            merged[it->second].qq = std::move(c.qq);
+        size_t at = std::hash<std::string_view>{}(keys[i]) & (size - 1);
+        while (slots[at] != 0 && keys[slots[at] - 1] != keys[i]) at = (at + 1) & (size - 1);
+        if (slots[at] == 0) {
+            slots[at] = static_cast<uint32_t>(i + 1);
+            first[i] = true;
+            ++kept;
             continue;
         }
-        keys.push_back(&it->first);
-        merged.push_back(std::move(c));
+        ++plan.duplicates;
+        ImportedContact& earlier = all[slots[at] - 1];
+        earlier.number = std::move(all[i].number);
+        earlier.qq = std::move(all[i].qq);
     }
     std::unordered_map<Text, const Contact*> existing;
     existing.reserve(book.size());
@@ -739,10 +758,11 @@ ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book) {
         std::replace_if(one.begin(), one.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
         return TrimSpaces(Text(TrimBlanks(one)));
     };
-    plan.writes.reserve(merged.size());
-    for (size_t i = 0; i < merged.size(); ++i) {
-        ImportedContact& c = merged[i];
-        const auto it = existing.empty() ? existing.end() : existing.find(*keys[i]);
+    plan.writes.reserve(kept);
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (!first[i]) continue;
+        ImportedContact& c = all[i];
+        const auto it = existing.empty() ? existing.end() : existing.find(keys[i]);
         if (it == existing.end()) {
             ++plan.added;
         } else if (listed(c.number) == it->second->number &&

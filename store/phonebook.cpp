@@ -4,6 +4,8 @@
 #include "store/names.h"
 #include "store/profile.h"
 
+#include <cstring>
+
 namespace zv {
 
 Text TrimSpaces(const Text& text) {
@@ -55,6 +57,8 @@ void PhoneBook::Import(const Text& bytes) const {
 }
 
 std::string_view ImportContent(std::string_view bytes) {
+    // Without either byte there is nothing to cut, and no need to walk the characters.
+    if (!std::memchr(bytes.data(), 0x00, bytes.size()) && !std::memchr(bytes.data(), 0x1A, bytes.size())) return bytes;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c == 0x00 || c == 0x1A) return bytes.substr(0, i);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@ std::string_view Trim(std::string_view s) {
 // No write may put a line break into the file.
 Text OneLine(std::string_view s) {
     Text out(s);
+    if (!std::memchr(s.data(), '\r', s.size()) && !std::memchr(s.data(), '\n', s.size())) return out;
     for (char& c : out)
         if (c == '\r' || c == '\n') c = ' ';
     return out;
@@ -608,13 +610,19 @@ Appended AppendSections(const Text& rawPath, const std::vector<ProfileWrite>& wr
     std::vector<Text> folded;
     taken.reserve(writes.size());
     folded.reserve(writes.size());
+    const Text* lastRawKey = nullptr; // an import writes one key name again and again
+    Text key;
     for (const auto& [rawSection, rawKey, value] : writes) {
-        Text section = Argument(rawSection), key = Argument(rawKey);
+        Text section = Argument(rawSection);
+        if (!lastRawKey || rawKey != *lastRawKey) {
+            key = Argument(rawKey);
+            if (!key.empty() && !PlainKey(key)) return Appended::No;
+            lastRawKey = &rawKey;
+        }
         if (section.empty() || key.empty()) continue;
-        if (!PlainKey(key)) return Appended::No;
         folded.push_back(LowerAscii(section));
         if (doc->FirstOf(folded.back()) != kNone) return Appended::No;
-        taken.push_back({std::move(section), std::move(key), &value});
+        taken.push_back({std::move(section), key, &value});
     }
     if (taken.empty() || AnyTwice(folded)) return Appended::No;
 
