@@ -10,6 +10,9 @@
 #include <QFont>
 
 int main(int argc, char** argv) {
+    // The menu is part of the window's fixed layout, on every desktop; nor does the first window
+    // then wait for the session bus to be asked about a global menu.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(zv::names::kApplicationId));

@@ -204,7 +204,7 @@ void MainWindow::BuildMenu() {
 }
 
 void MainWindow::Start() {
-    tray->show();
+    QTimer::singleShot(0, this, [this] { tray->show(); });
     OpenLoginWindow();
     setFocus();
     QCoreApplication::processEvents();
