@@ -38,12 +38,14 @@ portal_control() {
 }
 
 # Starts Xvfb on a free display from the given number on, and exports DISPLAY. A display
-# another run took meanwhile ends our Xvfb: the next number is tried.
+# another run took meanwhile ends our Xvfb: the next number is tried. Without -noreset the
+# server resets when its last client (the readiness probe) leaves, and refuses the next one
+# for that moment.
 start_display() {
   local n="$1" xvfb tries
   for tries in 1 2 3 4 5; do
     while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
     xvfb=$!
     pids+=($xvfb)
     export DISPLAY=":$n"
