@@ -42,6 +42,10 @@ Text FromNumber(long long n);
 // ASCII-only lower case of the single-byte characters.
 Text LowerAscii(std::string_view text);
 
+// Every escape byte followed by two hexadecimal digits becomes the byte they name ("%41" or
+// "=41" gives "A"); anything else stays as it is.
+Text DecodeHexEscapes(std::string_view text, char escape);
+
 // True when the two texts are equal ignoring the case of single-byte ASCII letters.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 

@@ -13,27 +13,6 @@ bool StartsWithScheme(const Text& s, const char* scheme) {
     return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Browsers hand links over percent-encoded ("%20" for a space).
-Text PercentDecoded(const Text& s) {
-    Text out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 bool AllDigits(const Text& s) {
     for (char c : s)
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
@@ -49,7 +28,8 @@ Text DialableNumber(const Text& linkOrNumber) {
         s = s.substr(7);
         if (s.rfind("//", 0) == 0) s = s.substr(2);
     }
-    s = PercentDecoded(s.substr(0, s.find(';')));
+    // Browsers hand links over percent-encoded ("%20" for a space).
+    s = DecodeHexEscapes(s.substr(0, s.find(';')), '%');
     if (s.size() > kMaxNumberLength) return {};
     Text kept;
     for (char c : s)

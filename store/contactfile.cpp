@@ -453,27 +453,6 @@ bool ParseProperty(std::string_view line, Property& p) {
     return true;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-Text QpDecoded(std::string_view v) {
-    Text out;
-    out.reserve(v.size());
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (v[i] == '=' && i + 2 < v.size() && HexDigit(v[i + 1]) >= 0 && HexDigit(v[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(v[i + 1]) * 16 + HexDigit(v[i + 2]));
-            i += 2;
-        } else {
-            out += v[i];
-        }
-    }
-    return out;
-}
-
 // Whether a value's bytes are UTF-8: as its CHARSET says; without one, as the file is, except
 // that quoted-printable bytes are UTF-8 when they read as UTF-8.
 bool ValueIsUtf8(const Property& p, const Source& s, std::string_view bytes) {
@@ -511,7 +490,7 @@ std::vector<Text> Components(std::string_view v, bool utf8) {
 
 // The value's text components as GBK; false when GBK cannot hold them.
 bool TextValue(const Property& p, const Source& s, std::vector<Text>& parts) {
-    const Text bytes = p.qp ? QpDecoded(p.value) : Text(p.value);
+    const Text bytes = p.qp ? DecodeHexEscapes(p.value, '=') : Text(p.value);
     const bool utf8 = ValueIsUtf8(p, s, bytes);
     parts = Components(bytes, utf8);
     if (ForeignCharset(p) && !IsAscii(bytes)) return false;
@@ -551,7 +530,7 @@ void EndCard(Card& card, ContactFile& f) {
 }
 
 Text TelNumber(const Property& p, const Source& s) {
-    const Text bytes = p.qp ? QpDecoded(p.value) : Text(p.value);
+    const Text bytes = p.qp ? DecodeHexEscapes(p.value, '=') : Text(p.value);
     std::string_view v = TrimBlanks(bytes);
     // vCard 4.0 gives a tel: URI, whose parameters follow a ";".
     if (StartsNoCase(v, "tel:")) {
