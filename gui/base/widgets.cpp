@@ -146,6 +146,13 @@ QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& place) {
     return l;
 }
 
+QAction* MenuItem(QMenu* menu, const char* caption, QObject* context, std::function<void()> action) {
+    QAction* a = menu->addAction(U(caption));
+    a->setObjectName(U(caption));
+    QObject::connect(a, &QAction::triggered, context, [action = std::move(action)] { action(); });
+    return a;
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const char* text, const QRect& place) {
     QPushButton* b = Make<QPushButton>(parent, name, place);
     b->setText(U(text));

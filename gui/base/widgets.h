@@ -5,9 +5,11 @@
 #include "net/text.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRect>
 #include <QWidget>
@@ -73,6 +75,9 @@ void TipWhenElided(QAbstractItemView* view);
 QLabel* Caption(QWidget* parent, const char* text, const QRect& place, const char* name = nullptr);
 QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& place);
 QPushButton* Button(QWidget* parent, const char* name, const char* text, const QRect& place);
+// A menu item whose object name is its caption (the tests and the geometry report find it so);
+// choosing it runs action while context lives.
+QAction* MenuItem(QMenu* menu, const char* caption, QObject* context, std::function<void()> action);
 QGroupBox* Group(QWidget* parent, const char* name, const char* title, const QRect& place);
 // A drop-down list whose items carry integer values; the first is selected.
 void AddValueItems(QComboBox* box, std::initializer_list<std::pair<const char*, int>> items);

@@ -94,9 +94,7 @@ QMenu* DialTab::CalleeMenu() {
     menu->setObjectName(QStringLiteral("calleeMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addSeparator();
-    QAction* history = menu->addAction(U("通话记录"));
-    history->setObjectName(U("通话记录"));
-    connect(history, &QAction::triggered, this, [this] {
+    MenuItem(menu, "通话记录", this, [this] {
         if (openHistory) openHistory();
     });
     return menu;

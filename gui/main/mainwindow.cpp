@@ -125,68 +125,56 @@ MainWindow::~MainWindow() {
     }
 }
 
+namespace {
+// Each of these windows exists at most once: opening it again brings the one there is forward.
+template <typename Window, typename Make>
+Window* OpenOnce(QPointer<Window>& window, Make make) {
+    if (!window) {
+        window = make();
+        window->show();
+    }
+    if (window->isMinimized()) window->showNormal();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+} // namespace
+
 SkinWindow* MainWindow::OpenSkinWindow() {
-    if (!skin_) skin_ = new SkinWindow(QCursor::pos(), 图形按钮_皮肤->width());
-    skin_->show();
-    skin_->raise();
-    skin_->activateWindow();
-    return skin_;
+    return OpenOnce(skin_, [this] { return new SkinWindow(QCursor::pos(), 图形按钮_皮肤->width()); });
 }
 
 AboutWindow* MainWindow::OpenAbout() {
-    if (!about_) {
-        about_ = new AboutWindow(this);
-        about_->show();
-    }
-    about_->raise();
-    about_->activateWindow();
-    return about_;
+    return OpenOnce(about_, [this] { return new AboutWindow(this); });
 }
 
 PhoneBookWindow* MainWindow::OpenPhoneBook() {
-    if (!phoneBook_) {
-        phoneBook_ = new PhoneBookWindow(platform_, this, dialTab->标签_客户名称, dialTab->编辑框_被叫号码);
-        phoneBook_->show();
-    }
-    if (phoneBook_->isMinimized()) phoneBook_->showNormal();
-    phoneBook_->raise();
-    phoneBook_->activateWindow();
-    return phoneBook_;
+    return OpenOnce(phoneBook_, [this] {
+        return new PhoneBookWindow(platform_, this, dialTab->标签_客户名称, dialTab->编辑框_被叫号码);
+    });
 }
 
 HistoryWindow* MainWindow::OpenHistory() {
-    if (!history_) {
-        history_ = new HistoryWindow(platform_, this, [this](const QString& number) {
+    return OpenOnce(history_, [this] {
+        return new HistoryWindow(platform_, this, [this](const QString& number) {
             dialTab->编辑框_被叫号码->setText(number);
             选择夹->setCurrentWidget(dialTab);
             OnTrayEvent(TrayEvent::LeftReleased);
             dialTab->编辑框_被叫号码->setFocus();
         });
-        history_->show();
-    }
-    if (history_->isMinimized()) history_->showNormal();
-    history_->raise();
-    history_->activateWindow();
-    return history_;
+    });
 }
 
 BalanceAlertWindow* MainWindow::OpenBalanceAlert() {
-    if (!balanceAlert_) {
-        balanceAlert_ = new BalanceAlertWindow(platform_, this, [this] { balanceWatch->Recolour(); });
-        balanceAlert_->show();
-    }
-    balanceAlert_->raise();
-    balanceAlert_->activateWindow();
-    return balanceAlert_;
+    return OpenOnce(balanceAlert_,
+                    [this] { return new BalanceAlertWindow(platform_, this, [this] { balanceWatch->Recolour(); }); });
 }
 
 void MainWindow::BuildMenu() {
     menuProgram = menuBar()->addMenu(U("程序(&P)"));
     menuProgram->setObjectName(U("程序(&P)"));
     auto item = [this](const char* caption, std::function<void()> action) {
-        QAction* a = menuProgram->addAction(U(caption));
-        a->setObjectName(U(caption));
-        connect(a, &QAction::triggered, this, [action] { action(); });
+        MenuItem(menuProgram, caption, this, std::move(action));
     };
     item("主页(&H)", [this] { OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kHome)); });
     item("充值(&P)", [this] { OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kPay)); });

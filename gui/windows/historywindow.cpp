@@ -63,9 +63,7 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow, std::funct
     menuEntry = new QMenu(this);
     menuEntry->setObjectName(QStringLiteral("menuEntry"));
     auto item = [this](const char* caption, void (HistoryWindow::*action)()) {
-        QAction* a = menuEntry->addAction(U(caption));
-        a->setObjectName(U(caption));
-        connect(a, &QAction::triggered, this, [this, action] { (this->*action)(); });
+        MenuItem(menuEntry, caption, this, [this, action] { (this->*action)(); });
     };
     item("填入被叫号码(&F)", &HistoryWindow::ChooseSelected);
     item("删除(&D)", &HistoryWindow::DeleteSelected);

@@ -82,22 +82,15 @@ PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow, const 
     menuEdit = menuBar()->addMenu(U("编辑(&E)"));
     menuEdit->setObjectName(U("编辑(&E)"));
     auto item = [this](const char* caption, void (PhoneBookWindow::*action)()) {
-        QAction* a = menuEdit->addAction(U(caption));
-        a->setObjectName(U(caption));
-        connect(a, &QAction::triggered, this, [this, action] { (this->*action)(); });
+        MenuItem(menuEdit, caption, this, [this, action] { (this->*action)(); });
     };
     item("添加联系人(&A)", &PhoneBookWindow::AddContact);
     item("编辑联系人(&E)", &PhoneBookWindow::EditContact);
     item("批量导入(&S)", &PhoneBookWindow::ImportContacts);
     item("删除联系人(&D)", &PhoneBookWindow::DeleteContact);
     menuEdit->addSeparator();
-    auto exportItem = [this](const char* caption, ExportFormat format) {
-        QAction* a = menuEdit->addAction(U(caption));
-        a->setObjectName(U(caption));
-        connect(a, &QAction::triggered, this, [this, format] { ExportContacts(format); });
-    };
-    exportItem("导出为CSV文件(&C)...", ExportFormat::Csv);
-    exportItem("导出为vCard文件(&V)...", ExportFormat::VCard);
+    MenuItem(menuEdit, "导出为CSV文件(&C)...", this, [this] { ExportContacts(ExportFormat::Csv); });
+    MenuItem(menuEdit, "导出为vCard文件(&V)...", this, [this] { ExportContacts(ExportFormat::VCard); });
 
     超级列表框_联系人 = new QTableWidget(0, 3, this);
     超级列表框_联系人->setObjectName(U("超级列表框_联系人"));
