@@ -6,6 +6,7 @@
 #include "tests/support/files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -158,8 +159,12 @@ TEST_F(ProfileTest, ReadsAfterAWriteAreWhatTheNextProcessReads) {
         unlink(path_.c_str());
         if (!r.before.empty()) Put(r.before);
         ReadProfileValue(path_, "warm", "cache");
-        if (!r.writes.empty()) ASSERT_TRUE(WriteProfileValues(path_, r.writes)) << r.what;
-        if (!r.after.empty()) EXPECT_EQ(Get(), r.after) << r.what;
+        if (!r.writes.empty()) {
+            ASSERT_TRUE(WriteProfileValues(path_, r.writes)) << r.what;
+        }
+        if (!r.after.empty()) {
+            EXPECT_EQ(Get(), r.after) << r.what;
+        }
         for (const Read& read : r.reads) {
             EXPECT_EQ(ReadProfileValue(path_, read.section, read.key), read.value) << r.what << ": " << read.key;
             EXPECT_EQ(ReadProfileValue(Fresh(), read.section, read.key), read.value) << r.what << ": " << read.key;
@@ -379,13 +384,29 @@ TEST_F(ProfileTest, WritesKilledMidwayLeaveNoTemporaryFilesBehind) {
         ASSERT_GT(Get().size(), 200000u);
         int leftBehind = 0; // rounds after which a temporary file lay in the folder
         for (int round = 0; round < 40; ++round) {
+            struct stat before;
+            ASSERT_EQ(stat(path_.c_str(), &before), 0);
+            const std::vector<std::string> stale = Others(); // left by the round before
             const pid_t child = fork();
             if (child == 0) {
                 if (!unnamed) WithoutUnnamedTemporaries();
                 for (long n = 0;; ++n)
                     if (!WriteProfileValue(path_, "s" + std::to_string(n % 2000), "k", std::to_string(n))) _exit(4);
             }
-            usleep(3000 + (round % 8) * 1500);
+            // Await the writer at work rather than guess how long it takes to start: a named
+            // temporary shows in the folder; an unnamed one only by its first replacement.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            bool atWork = false;
+            while (!atWork && std::chrono::steady_clock::now() < deadline) {
+                struct stat now;
+                atWork = unnamed ? stat(path_.c_str(), &now) == 0 && now.st_ino != before.st_ino
+                                 : std::ranges::any_of(Others(), [&](const std::string& n) {
+                                       return std::ranges::find(stale, n) == stale.end();
+                                   });
+                if (!atWork) usleep(100);
+            }
+            EXPECT_TRUE(atWork) << "the writer never got to work";
+            if (unnamed) usleep((round % 8) * 1500); // kill at varying points of the next writes
             kill(child, SIGKILL);
             int status = 0;
             waitpid(child, &status, 0);
