@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     });
 
     zv::StartGeometryReport();
-    zv::MainWindow window(platform, QCoreApplication::arguments());
+    zv::MainWindow window(platform, QCoreApplication::arguments(), zv::MainWindow::Build::LoginFirst);
     running = &window;
     platform.UseTray(window.tray);
     window.Start();

@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         });
         QElapsedTimer phase;
         phase.start();
-        MainWindow window(platform, QCoreApplication::arguments());
+        MainWindow window(platform, QCoreApplication::arguments(), MainWindow::Build::LoginFirst);
         const qint64 built = phase.elapsed();
         window.Start();
         const qint64 started = phase.elapsed();

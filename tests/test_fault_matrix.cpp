@@ -274,7 +274,7 @@ TEST_F(FaultMatrix, EveryOperationUnderEveryFault) {
             ClearCookies();
             platform.boxes.clear();
             platform.answers.clear();
-            auto* m = new MainWindow(platform, {QStringLiteral("zorvane")});
+            auto* m = new MainWindow(platform, {QStringLiteral("zorvane")}, MainWindow::Build::LoginFirst);
             m->Start();
             m->show();
             if (c.needsSignIn) {

@@ -13,10 +13,25 @@ using zvtest::WindowTest;
 
 namespace {
 
+// Calls a function with every event an object receives.
+class EventWatch : public QObject {
+public:
+    EventWatch(QObject* watched, std::function<void(QEvent*)> seen) : seen_(std::move(seen)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        seen_(e);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> seen_;
+};
+
 class LoginTest : public WindowTest {
 protected:
     MainWindow* Open(const QStringList& args = {QStringLiteral("zorvane")}) {
-        main = new MainWindow(platform, args);
+        main = new MainWindow(platform, args, MainWindow::Build::LoginFirst);
         main->Start();
         main->show();
         login = main->loginWindow();
@@ -84,6 +99,34 @@ TEST_F(LoginTest, ASuccessfulSignInFillsTheMainWindowAndUnlocksIt) {
     // The browser control presents the sign-in cookie like every other request.
     EXPECT_NE(Requests("/views/customer.mvc?method=show").front().cookie, "");
     EXPECT_EQ(platform.ends, 0);
+}
+
+// The program's start: the login window is on the screen before the main window's contents
+// are built, and whatever reaches the window before that builds them first.
+TEST_F(LoginTest, TheLoginWindowComesUpBeforeTheMainWindowIsBuilt) {
+    main = new MainWindow(platform, {QStringLiteral("zorvane")}, MainWindow::Build::LoginFirst);
+    EXPECT_EQ(main->dialTab, nullptr);
+    EXPECT_EQ(main->menuProgram, nullptr);
+    bool builtBehindTheLogin = false;
+    EventWatch watch(main, [&](QEvent* e) {
+        if (e->type() == QEvent::ChildAdded && !main->dialTab)
+            builtBehindTheLogin = main->loginWindow() && main->loginWindow()->isVisible() &&
+                                  Requests("/captcha.jpg").empty(); // before the window's requests
+    });
+    main->Start();
+    EXPECT_TRUE(builtBehindTheLogin);
+    ASSERT_NE(main->dialTab, nullptr);
+    EXPECT_TRUE(main->时钟_优化内存->isActive());
+    login = main->loginWindow();
+    FillRight();
+    login->SignIn();
+    EXPECT_TRUE(SignedIn());
+    EXPECT_EQ(Label("标签_余额")->text(), U("128.50 元"));
+
+    MainWindow early(platform, {QStringLiteral("zorvane")}, MainWindow::Build::LoginFirst);
+    early.TakeArguments({QStringLiteral("zorvane"), QStringLiteral("--dial"), QStringLiteral("95013")});
+    ASSERT_NE(early.dialTab, nullptr);
+    EXPECT_EQ(early.dialTab->编辑框_被叫号码->text(), QStringLiteral("95013"));
 }
 
 TEST_F(LoginTest, AFailedSignInSaysSoAndFetchesAPlainCaptcha) {

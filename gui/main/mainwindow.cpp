@@ -20,7 +20,7 @@
 
 namespace zv {
 
-MainWindow::MainWindow(Platform& platform, const QStringList& arguments)
+MainWindow::MainWindow(Platform& platform, const QStringList& arguments, Build build)
     : platform_(platform), arguments_(arguments) {
     setObjectName(QStringLiteral("MainWindow"));
     ApplySavedSkin();
@@ -28,7 +28,23 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments)
     setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    // "/free" counts only as the first argument, exactly so written.
+    freeMode = arguments.size() > 1 && arguments.at(1) == QStringLiteral("/free");
 
+    tray = new QSystemTrayIcon(windowIcon(), this);
+    tray->setObjectName(QStringLiteral("tray"));
+    tray->setToolTip(windowTitle());
+    connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger) OnTrayEvent(TrayEvent::LeftReleased);
+        else if (r == QSystemTrayIcon::DoubleClick) OnTrayEvent(TrayEvent::DoubleClicked);
+        else if (r == QSystemTrayIcon::Context) OnTrayEvent(TrayEvent::Menu);
+    });
+    if (build == Build::Whole) BuildContents();
+}
+
+void MainWindow::BuildContents() {
+    if (built_) return;
+    built_ = true;
     BuildMenu();
     QWidget* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -83,8 +99,6 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments)
             TellRefresh(refreshed);
     });
 
-    // "/free" counts only as the first argument, exactly so written.
-    freeMode = arguments.size() > 1 && arguments.at(1) == QStringLiteral("/free");
     const int menuHeight = menuBar()->sizeHint().height();
     if (freeMode) {
         dialTab->组合框_主叫号码->setEditable(true);
@@ -100,15 +114,6 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments)
         const QRect r = s->availableGeometry();
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
     }
-
-    tray = new QSystemTrayIcon(windowIcon(), this);
-    tray->setObjectName(QStringLiteral("tray"));
-    tray->setToolTip(windowTitle());
-    connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger) OnTrayEvent(TrayEvent::LeftReleased);
-        else if (r == QSystemTrayIcon::DoubleClick) OnTrayEvent(TrayEvent::DoubleClicked);
-        else if (r == QSystemTrayIcon::Context) OnTrayEvent(TrayEvent::Menu);
-    });
 
     时钟_防止退出->start();
     时钟_优化内存->start();
@@ -194,6 +199,7 @@ void MainWindow::BuildMenu() {
 void MainWindow::Start() {
     QTimer::singleShot(0, this, [this] { tray->show(); });
     OpenLoginWindow();
+    BuildContents(); // when the login window ended before it got to the screen
     setFocus();
     QCoreApplication::processEvents();
     // After the start-up has returned: a message box must not hold it up.
@@ -201,6 +207,7 @@ void MainWindow::Start() {
 }
 
 void MainWindow::TakeArguments(const QStringList& arguments) {
+    BuildContents(); // a later start may hand over while the login window is still coming up
     BringForward();
     TakeNumber(arguments);
 }
@@ -262,6 +269,13 @@ LoginWindow* MainWindow::OpenLoginWindow(const Text& account) {
             ConfirmHandedNumber();
         });
     });
+    if (!built_) {
+        login_->onShown = [this] {
+            // Sends the window to the screen before the contents are built.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+            BuildContents();
+        };
+    }
     QPointer<LoginWindow> opened = login_;
     opened->Open(account);
     return opened;
@@ -329,6 +343,7 @@ void MainWindow::SignInLapsed() {
 }
 
 void MainWindow::OnTrayEvent(TrayEvent event) {
+    BuildContents();
     if (event == TrayEvent::LeftReleased) {
         show();
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));

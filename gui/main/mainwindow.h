@@ -32,11 +32,15 @@ enum class TrayEvent {
 
 class MainWindow : public QMainWindow {
 public:
-    MainWindow(Platform& platform, const QStringList& arguments);
+    // LoginFirst builds only the frame and the tray icon and leaves the menu, the tabs and the
+    // timers to Start, once the login window is on the screen: the first window a person sees
+    // does not wait for the one shown after the sign-in. The program starts so.
+    enum class Build { Whole, LoginFirst };
+    MainWindow(Platform& platform, const QStringList& arguments, Build build = Build::Whole);
     ~MainWindow() override;
 
-    // The start-up steps after the window exists: tray, login window, focus, and a number
-    // to dial from the command line.
+    // The start-up steps after the window exists: tray, login window, the window's contents,
+    // focus, and a number to dial from the command line.
     void Start();
     // A later start's command line: brings the window forward and takes a number to dial
     // from a tel: or callto: link or "--dial NUMBER".
@@ -79,16 +83,16 @@ public:
     void TickKeepAlive();
     void TickBanner();
 
-    QTabWidget* 选择夹;
-    DialTab* dialTab;
-    AccountTab* accountTab;
-    SettingsTab* settingsTab;
-    QMenu* menuProgram;
-    QPushButton* 图形按钮_皮肤;
-    QTimer* 时钟_防止退出;
-    QTimer* 时钟_优化内存;
-    QTimer* 时钟_更新公告;
-    QSystemTrayIcon* tray;
+    QTabWidget* 选择夹 = nullptr;
+    DialTab* dialTab = nullptr;
+    AccountTab* accountTab = nullptr;
+    SettingsTab* settingsTab = nullptr;
+    QMenu* menuProgram = nullptr;
+    QPushButton* 图形按钮_皮肤 = nullptr;
+    QTimer* 时钟_防止退出 = nullptr;
+    QTimer* 时钟_优化内存 = nullptr;
+    QTimer* 时钟_更新公告 = nullptr;
+    QSystemTrayIcon* tray = nullptr;
     bool freeMode = false;
     std::unique_ptr<BalanceWatch> balanceWatch;
 
@@ -102,6 +106,9 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // Everything but the frame and the tray icon; once. Whatever reaches the window from
+    // outside before Start got there (the tray icon, a later start) builds them first.
+    void BuildContents();
     void BuildMenu();
     void SignedInNow();
     // Puts a handed-over number into the callee box; the call waits for the person's Yes,
@@ -110,6 +117,7 @@ private:
     void ConfirmHandedNumber();
     Platform& platform_;
     QStringList arguments_;
+    bool built_ = false;
     bool signedIn_ = false;
     bool numberWaits_ = false;
     bool confirming_ = false;

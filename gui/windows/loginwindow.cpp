@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+#include <utility>
 
 namespace zv {
 
@@ -41,7 +42,14 @@ LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn, s
     画板_公告->setScaledContents(true);
     画板_公告->setCursor(Qt::PointingHandCursor);
     超级链接框_注册 = Make<ClickLabel>(this, "超级链接框1", {230, 81, 49, 16});
-    超级链接框_注册->setText(U("<a href=\"#\" style=\"color:#0645ad\">注册账号</a>"));
+    // A link's look without rich text, whose layout would load the fonts before the window shows.
+    超级链接框_注册->setText(U("注册账号"));
+    QFont underlined = 超级链接框_注册->font();
+    underlined.setUnderline(true);
+    超级链接框_注册->setFont(underlined);
+    QPalette link = 超级链接框_注册->palette();
+    link.setColor(QPalette::WindowText, QColor(0x06, 0x45, 0xad));
+    超级链接框_注册->setPalette(link);
     超级链接框_注册->setCursor(Qt::PointingHandCursor);
     标签_帐号 = Make<QLabel>(this, "标签_帐号", {69, 80, 32, 18});
     标签_帐号->setText(U("账号:"));
@@ -132,6 +140,7 @@ void LoginWindow::Open(const Text& account) {
     raise();
     activateWindow();
     first->setFocus();
+    if (onShown) std::exchange(onShown, nullptr)();
     WindowGuard guard(this);
     if (!QFile::exists(QString::fromStdString(Proc().bannerPath)) &&
         !guard.Run([] { UpdateBanner(SiteHost(), Proc().bannerPath); }))

@@ -22,6 +22,8 @@ public:
     // account given (the one whose sign-in lapsed) takes the remembered one's place; the
     // remembered password comes with it only when it is that account's.
     void Open(const Text& account = {});
+    // Runs once, as soon as Open has shown the window, before its requests.
+    std::function<void()> onShown;
     void SignIn();
     void LoadCaptcha();
     void RememberCredentials();

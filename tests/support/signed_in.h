@@ -11,7 +11,7 @@ class SignedInTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        main = new zv::MainWindow(platform, {QStringLiteral("zorvane")});
+        main = new zv::MainWindow(platform, {QStringLiteral("zorvane")}, zv::MainWindow::Build::LoginFirst);
         main->Start();
         main->show();
         zv::LoginWindow* login = main->loginWindow();
