@@ -14,4 +14,9 @@ inline std::string Utf8ToGb2312(std::string_view s) { return ConvertCharset(s, "
 inline std::string Utf8ToGbk(std::string_view s) { return ConvertCharset(s, "UTF-8", "char"); }
 inline std::string GbkToUtf8(std::string_view s) { return ConvertCharset(s, "char", "UTF-8"); }
 
+// The same for showing and storing text that must not vanish whole: each character the target
+// lacks, and each byte that is no character of the source, becomes "?".
+std::string GbkToUtf8Lossy(std::string_view gbk);
+std::string Utf8ToGbkLossy(std::string_view utf8);
+
 } // namespace zv

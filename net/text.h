@@ -27,10 +27,10 @@ Text Middle(std::string_view text, long start, long count);
 // delimiters counts; what follows the last delimiter counts only when it is not empty.
 TextList Split(std::string_view text, std::string_view delimiter);
 
-// Split into views, with a caller's idea of a lead byte (the import file takes every byte
-// from 0x80 as the first of two).
-std::vector<std::string_view> SplitViewsWithLead(std::string_view text, std::string_view delimiter,
-                                                 unsigned char leadFrom);
+// The text without the given single-byte blanks at either end.
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " \t");
+// Half-width spaces and the full-width space (A1 A1) at both ends; tabs and other blanks stay.
+Text TrimSpaces(std::string_view text);
 
 // The bytes up to the first zero byte.
 Text BytesToText(std::string_view bytes);

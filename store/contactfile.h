@@ -3,17 +3,22 @@
 #pragma once
 
 #include "net/text.h"
-#include "store/phonebook.h"
 
 #include <string_view>
 #include <vector>
 
 namespace zv {
 
-// A contact as a file gives it, in GBK; qq is empty when the file has none for it.
-struct ImportedContact {
+// A contact of the phone book, or as a file gives it: in GBK; qq is empty when there is none.
+struct Contact {
     Text name, number, qq;
 };
+
+// The largest import file read.
+constexpr size_t kMaxImportFile = 10u << 20;
+// The content of a GBK import file: its bytes up to the first 0x00 or 0x1A outside a
+// double-byte character.
+std::string_view ImportContent(std::string_view bytes);
 
 // Why a file gives no contacts at all.
 enum class ContactFileError {
@@ -27,7 +32,7 @@ enum class ContactFileError {
 
 struct ContactFile {
     ContactFileError error = ContactFileError::None;
-    std::vector<ImportedContact> contacts; // in file order, duplicates and empty names included
+    std::vector<Contact> contacts; // in file order, duplicates and empty names included
     // Entries left out while reading.
     size_t noNumber = 0;   // a name without a number
     size_t notGbk = 0;     // a name GBK cannot hold
@@ -46,7 +51,7 @@ struct ImportPlan {
     // New and changed contacts, each once, at the place of its first entry in the file with
     // the number (and QQ number) of its last: a later entry for the same name replaces an
     // earlier one, which counts as a duplicate.
-    std::vector<ImportedContact> writes;
+    std::vector<Contact> writes;
     size_t added = 0, changed = 0, unchanged = 0;
     size_t noNumber = 0, noName = 0, notGbk = 0, unreadable = 0, duplicates = 0;
     size_t skipped() const { return noNumber + noName + notGbk + unreadable + duplicates; }
