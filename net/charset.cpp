@@ -1,7 +1,5 @@
 #include "net/charset.h"
 
-#include "net/text.h"
-
 #include <cerrno>
 #include <iconv.h>
 #include <map>

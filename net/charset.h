@@ -6,6 +6,9 @@
 
 namespace zv {
 
+// A GBK lead byte: the byte that takes the next one with it.
+inline bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
 // Sets: "UTF-8", "GB2312" and "char" (the ANSI code page, GBK). Any invalid or incomplete
 // sequence, or a character the target lacks, gives the empty string.
 std::string ConvertCharset(std::string_view bytes, std::string_view from, std::string_view to);

@@ -1,6 +1,8 @@
 // Text: a byte string in GBK. Positions count bytes from 1; a failed search is -1.
 #pragma once
 
+#include "net/charset.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,9 +13,6 @@ namespace zv {
 using Text = std::string;
 using Bytes = std::string;
 using TextList = std::vector<Text>;
-
-// A GBK lead byte: the byte that takes the next one with it.
-inline bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
 // Position (from 1) of the first occurrence at or after start, or -1. Matches begin only
 // at character starts; ignoreCase folds the ASCII letters of single-byte characters only.

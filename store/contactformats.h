@@ -1,7 +1,7 @@
 // The readers of the contact file formats and what they share. Used by contactfile.cpp only.
 #pragma once
 
-#include "store/contactfile.h"
+#include "store/contact.h"
 
 #include <string_view>
 #include <vector>

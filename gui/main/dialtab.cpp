@@ -8,6 +8,7 @@
 #include "gui/main/page.h"
 #include "portal/operations.h"
 #include "store/callhistory.h"
+#include "store/phonebook.h"
 #include "store/settings.h"
 
 #include <QKeyEvent>
