@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     });
 
     zv::StartGeometryReport();
-    zv::MainWindow window(platform, QCoreApplication::arguments(), zv::MainWindow::Build::LoginFirst);
+    zv::MainWindow window(platform, QCoreApplication::arguments(),
+                          zv::MainWindow::Build::LoginFirst);
     running = &window;
     platform.UseTray(window.tray);
     window.Start();

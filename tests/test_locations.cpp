@@ -23,7 +23,7 @@ Text Bytes(const Text& path) {
 }
 
 class LocationsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/zvlocXXXXXX";
         root = mkdtemp(tmpl);
@@ -31,7 +31,8 @@ protected:
         EnsureFolder(root + "/usr/bin");
         EnsureFolder(root + "/usr/share/zorvane/Skins");
         WriteProfileValue(root + "/usr/share/zorvane/config.ini", "about", "ver", "2.0");
-        WriteProfileValue(root + "/usr/share/zorvane/config.ini", "server", "portal", "portal.example");
+        WriteProfileValue(root + "/usr/share/zorvane/config.ini", "server", "portal",
+                          "portal.example");
         WriteProfileValue(root + "/usr/share/zorvane/config.ini", "server", "site", "site.example");
         EnsureFolder(root + "/portable");
         WriteProfileValue(root + "/portable/config.ini", "about", "ver", "1.0");
@@ -53,25 +54,66 @@ TEST_F(LocationsTest, PortableOrInstalledAndWhereEachFileGoes) {
     };
     const std::string h = "/home/u";
     const std::vector<Row> rows = {
-        {"/portable", {{"HOME", h}}, false, "/portable/config.ini", "/portable/Skins/gonggao.png", "",
-         "/portable/Skins/", "/portable"},
-        {"/portable/", {{"HOME", h}}, false, "/portable/config.ini", "/portable/Skins/gonggao.png", "",
-         "/portable/Skins/", "/portable"},
+        {"/portable",
+         {{"HOME", h}},
+         false,
+         "/portable/config.ini",
+         "/portable/Skins/gonggao.png",
+         "",
+         "/portable/Skins/",
+         "/portable"},
+        {"/portable/",
+         {{"HOME", h}},
+         false,
+         "/portable/config.ini",
+         "/portable/Skins/gonggao.png",
+         "",
+         "/portable/Skins/",
+         "/portable"},
         {"/usr/bin",
-         {{"HOME", h}, {"XDG_CONFIG_HOME", "/x/cfg"}, {"XDG_CACHE_HOME", "/x/cache/"}, {"XDG_DATA_HOME", "/x/data"}},
-         true, "@/x/cfg/zorvane/config.ini", "@/x/cache/zorvane/gonggao.png", "@/x/data/zorvane/Skins/",
-         "/usr/share/zorvane/Skins/", "/usr/lib/zorvane"},
+         {{"HOME", h},
+          {"XDG_CONFIG_HOME", "/x/cfg"},
+          {"XDG_CACHE_HOME", "/x/cache/"},
+          {"XDG_DATA_HOME", "/x/data"}},
+         true,
+         "@/x/cfg/zorvane/config.ini",
+         "@/x/cache/zorvane/gonggao.png",
+         "@/x/data/zorvane/Skins/",
+         "/usr/share/zorvane/Skins/",
+         "/usr/lib/zorvane"},
         // Unset, empty or relative variables give the defaults under the home folder.
-        {"/usr/bin", {{"HOME", h}}, true, "@/home/u/.config/zorvane/config.ini", "@/home/u/.cache/zorvane/gonggao.png",
-         "@/home/u/.local/share/zorvane/Skins/", "/usr/share/zorvane/Skins/", "/usr/lib/zorvane"},
-        {"/usr/bin", {{"HOME", h}, {"XDG_CONFIG_HOME", ""}, {"XDG_CACHE_HOME", "rel"}, {"XDG_DATA_HOME", "./d"}},
-         true, "@/home/u/.config/zorvane/config.ini", "@/home/u/.cache/zorvane/gonggao.png",
-         "@/home/u/.local/share/zorvane/Skins/", "/usr/share/zorvane/Skins/", "/usr/lib/zorvane"},
-        {"/odd", {{"HOME", h}}, true, "@/home/u/.config/zorvane/config.ini", "@/home/u/.cache/zorvane/gonggao.png",
-         "@/home/u/.local/share/zorvane/Skins/", "/share/zorvane/Skins/", "/lib/zorvane"},
+        {"/usr/bin",
+         {{"HOME", h}},
+         true,
+         "@/home/u/.config/zorvane/config.ini",
+         "@/home/u/.cache/zorvane/gonggao.png",
+         "@/home/u/.local/share/zorvane/Skins/",
+         "/usr/share/zorvane/Skins/",
+         "/usr/lib/zorvane"},
+        {"/usr/bin",
+         {{"HOME", h},
+          {"XDG_CONFIG_HOME", ""},
+          {"XDG_CACHE_HOME", "rel"},
+          {"XDG_DATA_HOME", "./d"}},
+         true,
+         "@/home/u/.config/zorvane/config.ini",
+         "@/home/u/.cache/zorvane/gonggao.png",
+         "@/home/u/.local/share/zorvane/Skins/",
+         "/usr/share/zorvane/Skins/",
+         "/usr/lib/zorvane"},
+        {"/odd",
+         {{"HOME", h}},
+         true,
+         "@/home/u/.config/zorvane/config.ini",
+         "@/home/u/.cache/zorvane/gonggao.png",
+         "@/home/u/.local/share/zorvane/Skins/",
+         "/share/zorvane/Skins/",
+         "/lib/zorvane"},
     };
     // "@" marks a path outside the scratch root.
-    auto expect = [this](const char* p) { return p[0] == '@' ? Text(p + 1) : (*p ? root + p : Text()); };
+    auto expect = [this](const char* p) {
+        return p[0] == '@' ? Text(p + 1) : (*p ? root + p : Text());
+    };
     for (const Row& r : rows) {
         const Process p = LocateFiles(root + r.exeDir, [&r](const char* name) {
             const auto it = r.env.find(name);
@@ -84,11 +126,15 @@ TEST_F(LocationsTest, PortableOrInstalledAndWhereEachFileGoes) {
         EXPECT_EQ(p.userSkinsFolder, expect(r.userSkins));
         EXPECT_EQ(p.skinsFolder, expect(r.skins));
         EXPECT_EQ(p.libraryDir, expect(r.library));
-        const Text phoneBook = p.settingsPath.substr(0, p.settingsPath.rfind('/')) + "/phonebook.dat";
+        const Text phoneBook =
+            p.settingsPath.substr(0, p.settingsPath.rfind('/')) + "/phonebook.dat";
         EXPECT_EQ(p.phoneBookPath, phoneBook);
-        EXPECT_EQ(p.callHistoryPath, phoneBook.substr(0, phoneBook.rfind('/')) + "/callhistory.dat");
-        const Text shipped = p.skinsFolder.substr(0, p.skinsFolder.size() - 6) + "config.ini"; // beside Skins/
-        EXPECT_EQ(p.installedSettingsPath, r.installed ? shipped : p.settingsPath) << "the installation's config.ini";
+        EXPECT_EQ(p.callHistoryPath,
+                  phoneBook.substr(0, phoneBook.rfind('/')) + "/callhistory.dat");
+        const Text shipped =
+            p.skinsFolder.substr(0, p.skinsFolder.size() - 6) + "config.ini"; // beside Skins/
+        EXPECT_EQ(p.installedSettingsPath, r.installed ? shipped : p.settingsPath)
+            << "the installation's config.ini";
     }
 }
 
@@ -105,7 +151,8 @@ TEST_F(LocationsTest, AnInstalledClientWritesOnlyTheUsersFilesAndReadsTheInstall
     ASSERT_TRUE(p.installed);
     const Text installation = Bytes(p.installedSettingsPath);
     UseFiles(p);
-    for (const char* folder : {"/.config/zorvane", "/.cache/zorvane", "/.local/share/zorvane/Skins"})
+    for (const char* folder :
+         {"/.config/zorvane", "/.cache/zorvane", "/.local/share/zorvane/Skins"})
         EXPECT_EQ(Mode(home + folder), 0700u) << folder;
     EXPECT_EQ(Mode(p.phoneBookPath), 0600u);
     EXPECT_EQ(Mode(p.callHistoryPath), 0600u);
@@ -123,7 +170,8 @@ TEST_F(LocationsTest, AnInstalledClientWritesOnlyTheUsersFilesAndReadsTheInstall
     EXPECT_EQ(SiteHost(), "site.example");
     EXPECT_EQ(ReadSetting(keys::kUser), "95013825");
     EXPECT_EQ(Mode(p.settingsPath), 0600u);
-    EXPECT_EQ(Bytes(p.installedSettingsPath), installation) << "the installation's file is never written";
+    EXPECT_EQ(Bytes(p.installedSettingsPath), installation)
+        << "the installation's file is never written";
 
     // A skin of the user's goes before a shipped one of the same name.
     EnsureFolder(p.skinsFolder);

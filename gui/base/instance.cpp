@@ -26,7 +26,8 @@ constexpr int kWaitMs = 2000;
 bool PrivateFolder(const QByteArray& path) {
     struct stat st;
     if (::lstat(path.constData(), &st) != 0) {
-        if (::mkdir(path.constData(), 0700) != 0 || ::lstat(path.constData(), &st) != 0) return false;
+        if (::mkdir(path.constData(), 0700) != 0 || ::lstat(path.constData(), &st) != 0)
+            return false;
     }
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
@@ -61,7 +62,8 @@ bool HandOver(const QString& path, const QByteArray& message) {
     const timeval wait{kWaitMs / 1000, (kWaitMs % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     int r;
-    do r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    do
+        r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     while (r != 0 && errno == EINTR);
     if (r != 0) {
         ::close(fd);
@@ -70,10 +72,12 @@ bool HandOver(const QString& path, const QByteArray& message) {
     // Connected, a client runs: the message goes out as far as it takes it in time.
     qsizetype sent = 0;
     while (sent < message.size()) {
-        const ssize_t n =
-            ::send(fd, message.constData() + sent, static_cast<size_t>(message.size() - sent), MSG_NOSIGNAL);
-        if (n > 0) sent += n;
-        else if (!(n < 0 && errno == EINTR)) break;
+        const ssize_t n = ::send(fd, message.constData() + sent,
+                                 static_cast<size_t>(message.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (!(n < 0 && errno == EINTR))
+            break;
     }
     ::close(fd);
     return true;
@@ -81,15 +85,16 @@ bool HandOver(const QString& path, const QByteArray& message) {
 
 // One later start's connection: reads its message, at most kMaxMessage bytes.
 class Connection : public QObject {
-public:
+  public:
     Connection(int fd, std::function<void(const QStringList&)> onArguments, QObject* parent)
-        : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read, this), onArguments_(std::move(onArguments)) {
+        : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read, this),
+          onArguments_(std::move(onArguments)) {
         QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Take(); });
         Take();
     }
     ~Connection() override { ::close(fd_); }
 
-private:
+  private:
     void Take() {
         char buf[4096];
         bool ended = false;
@@ -129,16 +134,17 @@ private:
 
 // Holds an exclusive lock on a file while it lives; the system drops it when the process ends.
 class FileLock {
-public:
+  public:
     explicit FileLock(const QString& path) {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                     0600);
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
     ~FileLock() {
         if (fd_ >= 0) ::close(fd_);
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -153,12 +159,15 @@ SingleInstance::~SingleInstance() {
 
 QString SingleInstance::SocketPath() {
     QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || folder[0] != '/') folder = QByteArray("/tmp/") + names::kUserFolder + "-" + QByteArray::number(::geteuid());
+    if (folder.isEmpty() || folder[0] != '/')
+        folder = QByteArray("/tmp/") + names::kUserFolder + "-" + QByteArray::number(::geteuid());
     if (!PrivateFolder(folder)) return {};
-    return QFile::decodeName(folder) + QLatin1Char('/') + QLatin1String(names::kUserFolder) + QLatin1Char('-') + DisplayName() + QStringLiteral(".socket");
+    return QFile::decodeName(folder) + QLatin1Char('/') + QLatin1String(names::kUserFolder) +
+           QLatin1Char('-') + DisplayName() + QStringLiteral(".socket");
 }
 
-bool SingleInstance::Claim(const QStringList& arguments, std::function<void(const QStringList&)> onArguments) {
+bool SingleInstance::Claim(const QStringList& arguments,
+                           std::function<void(const QStringList&)> onArguments) {
     const QString path = SocketPath();
     if (path.isEmpty()) return true; // no safe place: this client runs on its own
     // Two starts at the same moment: one listens, the other finds it.

@@ -10,7 +10,7 @@ class QSocketNotifier;
 namespace zv {
 
 class SingleInstance {
-public:
+  public:
     SingleInstance();
     ~SingleInstance();
     // True when this start is the first: it now listens, and each later start's arguments
@@ -20,7 +20,7 @@ public:
     // The socket's path for this user and display; empty when no safe folder can be had.
     static QString SocketPath();
 
-private:
+  private:
     void Receive();
     // A plain Unix socket watched by the event loop: the client needs no network module.
     int listener_ = -1;
