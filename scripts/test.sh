@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: the formatting check, the unit and window tests, the fault
-# matrix, the end-to-end run under Xvfb, the package and the installed client, the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz
-# target.
+# Sets up the machine, builds, and runs every test: the formatting check, the unit and window
+# tests, the fault matrix, the end-to-end run under Xvfb, the package and the installed client,
+# the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run
+# of each fuzz target.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 ZORVANE_FUZZ=1 "$root/scripts/setup.sh"
