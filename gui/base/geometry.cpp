@@ -44,12 +44,19 @@ void Report(const QString& path) {
     // A request waits: the busy cursor is over every window.
     if (const QCursor* c = QGuiApplication::overrideCursor(); c && c->shape() == Qt::WaitCursor)
         out += "cursor:busy\n";
+    // The control that has the keyboard: "focus:" + its name.
+    if (const QWidget* f = QApplication::focusWidget(); f && !f->objectName().isEmpty())
+        out += "focus:" + f->objectName().toUtf8() + '\n';
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible()) continue;
         const QString window = top->objectName().isEmpty()
                                    ? QString::fromLatin1(top->metaObject()->className())
                                    : top->objectName();
         Line(out, QStringLiteral("window:") + window, top->frameGeometry());
+        // The control that has the keyboard whenever the window is active: "focus:" + the
+        // window's name, "/" and the control's.
+        if (const QWidget* f = top->focusWidget(); f && !f->objectName().isEmpty())
+            out += "focus:" + window.toUtf8() + '/' + f->objectName().toUtf8() + '\n';
         if (auto* box = qobject_cast<QMessageBox*>(top))
             TextLine(out, QStringLiteral("QMessageBox"), box->text());
         // An open menu's named items: "menu:" + the item's name.
@@ -66,7 +73,8 @@ void Report(const QString& path) {
             TextLine(out, QStringLiteral("QBalloonTip"), texts.join(QLatin1Char(' ')));
         }
         for (QWidget* w : top->findChildren<QWidget*>()) {
-            if (w->objectName().isEmpty() || !w->isVisible()) continue;
+            // A window's own controls; a window that belongs to it reports its own.
+            if (w->objectName().isEmpty() || !w->isVisible() || w->window() != top) continue;
             Line(out, w->objectName(), Global(w, w->rect()));
             Line(out, window + QStringLiteral("/") + w->objectName(), Global(w, w->rect()));
             if (auto* label = qobject_cast<QLabel*>(w))

@@ -1,11 +1,13 @@
 #include "gui/base/widgets.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QIconEngine>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,16 +16,120 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <QWindow>
 #include <algorithm>
 
 namespace zv {
 
+namespace {
+// A clickable label as a screen reader sees it: its role, its name, and a press.
+class ClickLabelAccessible : public QAccessibleWidget {
+  public:
+    explicit ClickLabelAccessible(ClickLabel* label) : QAccessibleWidget(label, label->role()) {}
+    // Made when the label is first built, before it is told what it acts as.
+    QAccessible::Role role() const override { return static_cast<ClickLabel*>(widget())->role(); }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            static_cast<ClickLabel*>(widget())->Press();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* ClickLabelInterface(const QString& className, QObject* object) {
+    if (className != QLatin1String("zv::ClickLabel") || !object || !object->isWidgetType())
+        return nullptr;
+    return new ClickLabelAccessible(static_cast<ClickLabel*>(object));
+}
+} // namespace
+
+ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {
+    static const bool installed = (QAccessible::installFactory(ClickLabelInterface), true);
+    (void)installed;
+}
+
+void ClickLabel::ActAs(QAccessible::Role role, const QString& name, bool reachable) {
+    role_ = role;
+    setAccessibleName(name);
+    setFocusPolicy(reachable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ClickLabel::Press() {
+    if (onRelease) onRelease(Qt::LeftButton);
+}
+
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
     QLabel::mouseReleaseEvent(e);
     if (onRelease && rect().contains(e->position().toPoint())) onRelease(e->button());
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* e) {
+    if (focusPolicy() != Qt::NoFocus && !e->isAutoRepeat() &&
+        (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        Press();
+        return;
+    }
+    QLabel::keyPressEvent(e);
+}
+
+void ClickLabel::paintEvent(QPaintEvent* e) {
+    QLabel::paintEvent(e);
+    if (!hasFocus()) return;
+    // Where the keyboard is, as buttons show it.
+    QPainter p(this);
+    QStyleOptionFocusRect o;
+    o.initFrom(this);
+    o.rect = rect().adjusted(1, 1, -1, -1);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+}
+
+void NameByLabel(QLabel* label, QWidget* control, const char* name) {
+    label->setBuddy(control);
+    if (name) {
+        control->setAccessibleName(U(name));
+        return;
+    }
+    QString words = label->text();
+    words.remove(QLatin1Char('&'));
+    while (words.endsWith(QLatin1Char(':')) || words.endsWith(QChar(0xFF1A)))
+        words.chop(1);
+    control->setAccessibleName(words.trimmed());
+}
+
+namespace {
+// Ties a window to its owner's each time it is shown: its native window exists then, and the
+// window system has not been told to show it yet.
+class TieWhenShown : public QObject {
+  public:
+    TieWhenShown(QWidget* window, QWidget* owner) : QObject(window), owner_(owner) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && owner_) {
+            QWidget* top = owner_->window();
+            top->winId(); // an owner not shown yet gets its native window now
+            if (QWindow* w = static_cast<QWidget*>(watched)->windowHandle())
+                w->setTransientParent(top->windowHandle());
+        }
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> owner_;
+};
+} // namespace
+
+void BelongTo(QWidget* window, QWidget* owner) {
+    if (owner) new TieWhenShown(window, owner);
 }
 
 QLabel* Caption(QWidget* parent, const char* text, const QRect& place, const char* name) {

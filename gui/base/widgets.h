@@ -5,6 +5,7 @@
 #include "net/text.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -28,12 +29,25 @@ T* Make(QWidget* parent, const char* name, const QRect& place, Args&&... args) {
 
 // A label (canvas, picture, link) that reports the mouse button released over it.
 class ClickLabel : public QLabel {
+    Q_OBJECT
   public:
-    explicit ClickLabel(QWidget* parent = nullptr) : QLabel(parent) {}
+    explicit ClickLabel(QWidget* parent = nullptr);
     std::function<void(Qt::MouseButton)> onRelease;
+    // What a screen reader calls it and presents it as (a link, a button), with a press that
+    // does what a left click does. Reachable with Tab and pressed with Space or Enter when
+    // reachable is true.
+    void ActAs(QAccessible::Role role, const QString& name, bool reachable);
+    QAccessible::Role role() const { return role_; }
+    // As a left click.
+    void Press();
 
   protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    QAccessible::Role role_ = QAccessible::StaticText;
 };
 
 // A label for text the program puts there: the text fits, or it is shown cut at the right
@@ -68,6 +82,17 @@ class ElidingComboBox : public QComboBox {
 // Items of a list or table whose text is cut at the right (as item views cut it) show the
 // whole text in their tooltip.
 void TipWhenElided(QAbstractItemView* view);
+
+// Names a control by the label beside it: the label becomes its buddy, and the control's
+// accessible name is the label's words without the colon, or name where the words alone
+// would not tell it apart.
+void NameByLabel(QLabel* label, QWidget* control, const char* name = nullptr);
+
+// A top-level window belongs to owner's window: window managers and compositors keep it above
+// that one (WM_TRANSIENT_FOR, the xdg toplevel's parent). X11 window managers do so only for
+// dialogs, so every such window is a Qt::Dialog or a Qt::Tool. Call it before the window is
+// first shown; the owner need not be shown yet. Nothing happens without an owner.
+void BelongTo(QWidget* window, QWidget* owner);
 
 // The kinds of control the layouts are made of, each at its fixed place. A caption is a
 // label whose text is fixed; a value label shows text the program puts there, never markup,

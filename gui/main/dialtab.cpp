@@ -43,12 +43,15 @@ DialTab::DialTab(QWidget* parent, Platform& platform, TabHost& host)
     标签_已用赠送时间 = ValueLabel(分组框_基本信息, "标签_已用赠送时间", {232, 48, 50, 18});
 
     分组框_在线拨打 = Group(this, "分组框7", "在线拨打电话", OnPage(5, 115, 285, 101));
-    Caption(分组框_在线拨打, "主叫号码:", {10, 22, 58, 18});
+    QLabel* caller = Caption(分组框_在线拨打, "主叫号码:", {10, 22, 58, 18});
     组合框_主叫号码 = Make<ElidingComboBox>(分组框_在线拨打, "组合框_主叫号码", {68, 20, 148, 22});
+    NameByLabel(caller, 组合框_主叫号码);
     按钮_刷新 = Button(分组框_在线拨打, "按钮_刷新", "刷新显示", {222, 19, 56, 24});
-    Caption(分组框_在线拨打, "被叫号码:", {10, 50, 58, 18});
+    QLabel* callee = Caption(分组框_在线拨打, "被叫号码:", {10, 50, 58, 18});
     编辑框_被叫号码 = Make<QLineEdit>(分组框_在线拨打, "编辑框_被叫号码", {68, 48, 148, 22});
+    NameByLabel(callee, 编辑框_被叫号码);
     按钮_删除号码 = Button(分组框_在线拨打, "按钮_删除号码", "←", {222, 47, 56, 24});
+    NameDeleteButton();
     按钮_拨打 = Button(分组框_在线拨打, "按钮_拨打", "拨号", {68, 74, 70, 22});
     按钮_电话簿 = Button(分组框_在线拨打, "按钮_电话簿", "电话簿", {146, 74, 70, 22});
 
@@ -57,12 +60,15 @@ DialTab::DialTab(QWidget* parent, Platform& platform, TabHost& host)
         QPushButton** member;
         const char* name;
         const char* caption;
+        const char* spoken; // what a screen reader calls a key that is no digit
     };
     const Key keys[] = {
-        {&按钮_1, "按钮_1", "1"},       {&按钮_2, "按钮_2", "2"}, {&按钮_3, "按钮_3", "3"},
-        {&按钮_4, "按钮_4", "4"},       {&按钮_5, "按钮_5", "5"}, {&按钮_6, "按钮_6", "6"},
-        {&按钮_7, "按钮_7", "7"},       {&按钮_8, "按钮_8", "8"}, {&按钮_9, "按钮_9", "9"},
-        {&按钮_星号, "按钮_星号", "*"}, {&按钮_0, "按钮_0", "0"}, {&按钮_警号, "按钮_警号", "#"},
+        {&按钮_1, "按钮_1", "1", nullptr}, {&按钮_2, "按钮_2", "2", nullptr},
+        {&按钮_3, "按钮_3", "3", nullptr}, {&按钮_4, "按钮_4", "4", nullptr},
+        {&按钮_5, "按钮_5", "5", nullptr}, {&按钮_6, "按钮_6", "6", nullptr},
+        {&按钮_7, "按钮_7", "7", nullptr}, {&按钮_8, "按钮_8", "8", nullptr},
+        {&按钮_9, "按钮_9", "9", nullptr}, {&按钮_星号, "按钮_星号", "*", "星号"},
+        {&按钮_0, "按钮_0", "0", nullptr}, {&按钮_警号, "按钮_警号", "#", "井号"},
     };
     for (int i = 0; i < 12; ++i) {
         const int row = i / 3, col = i % 3;
@@ -73,6 +79,7 @@ DialTab::DialTab(QWidget* parent, Platform& platform, TabHost& host)
         f.setPointSize(f.pointSize() + 5);
         f.setBold(true);
         key->setFont(f);
+        if (keys[i].spoken) key->setAccessibleName(U(keys[i].spoken));
         *keys[i].member = key;
     }
 
@@ -137,6 +144,7 @@ void DialTab::AllowTypedCaller() {
     组合框_主叫号码->setEditable(true);
     // A typed caller number is sent as typed; Enter does not make it a forwarding number.
     组合框_主叫号码->setInsertPolicy(QComboBox::NoInsert);
+    组合框_主叫号码->lineEdit()->setAccessibleName(U("输入主叫号码"));
 }
 
 void DialTab::Refresh() {
@@ -203,6 +211,13 @@ void DialTab::DeleteClicked() {
 
 void DialTab::DeleteRightReleased() {
     按钮_删除号码->setText(按钮_删除号码->text() == U("◎") ? U("←") : U("◎"));
+    NameDeleteButton();
+}
+
+void DialTab::NameDeleteButton() {
+    // The arrow and the circle say nothing read aloud: what a click does.
+    按钮_删除号码->setAccessibleName(按钮_删除号码->text() == U("◎") ? U("清空被叫号码")
+                                                                     : U("删除最后一位"));
 }
 
 bool DialTab::eventFilter(QObject* watched, QEvent* e) {

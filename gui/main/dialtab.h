@@ -73,6 +73,7 @@ class DialTab : public QWidget {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    void NameDeleteButton();
     Platform& platform_;
     TabHost& host_;
 };

@@ -26,11 +26,14 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments, Build b
     ApplySavedSkin();
     setWindowTitle(U("Zorvane系统-") + ToQ(SiteHost()));
     setWindowIcon(ProgramIcon());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::CustomizeWindowHint);
     // "/free" counts only as the first argument, exactly so written.
     freeMode = arguments.size() > 1 && arguments.at(1) == QStringLiteral("/free");
+    // Set once, before the window first exists: the windows that belong to it are tied to the
+    // native window it has then.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint |
+                   (freeMode ? Qt::WindowMaximizeButtonHint : Qt::Widget));
 
     tray = new QSystemTrayIcon(windowIcon(), this);
     tray->setObjectName(QStringLiteral("tray"));
@@ -60,11 +63,13 @@ void MainWindow::BuildContents() {
     选择夹->addTab(dialTab, U("在线拨打"));
     选择夹->addTab(accountTab, U("账户信息"));
     选择夹->addTab(settingsTab, U("Zorvane设置"));
+    选择夹->setAccessibleName(U("选项卡页面"));
 
     图形按钮_皮肤 = Make<QPushButton>(this, "图形按钮1", {275, 2, 14, 14});
     图形按钮_皮肤->setFlat(true);
     图形按钮_皮肤->setFocusPolicy(Qt::NoFocus);
     图形按钮_皮肤->setToolTip(U("更换皮肤"));
+    图形按钮_皮肤->setAccessibleName(U("更换皮肤"));
     图形按钮_皮肤->setStyleSheet(
         QStringLiteral("QPushButton{border:1px solid #6a8bb8;border-radius:3px;"
                        "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #f5b041,stop:0.5 "
@@ -91,7 +96,6 @@ void MainWindow::BuildContents() {
     const int menuHeight = menuBar()->sizeHint().height();
     if (freeMode) {
         dialTab->AllowTypedCaller();
-        setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
         setMinimumSize(160, 120);
         resize(kClientWidth, kClientHeight + menuHeight);
     } else {
@@ -132,8 +136,8 @@ template <typename Window, typename Make> Window* OpenOnce(QPointer<Window>& win
 } // namespace
 
 SkinWindow* MainWindow::OpenSkinWindow() {
-    return OpenOnce(skin_,
-                    [this] { return new SkinWindow(QCursor::pos(), 图形按钮_皮肤->width()); });
+    return OpenOnce(
+        skin_, [this] { return new SkinWindow(QCursor::pos(), 图形按钮_皮肤->width(), this); });
 }
 
 AboutWindow* MainWindow::OpenAbout() {
@@ -187,6 +191,14 @@ void MainWindow::BuildMenu() {
 
 void MainWindow::Start() {
     QTimer::singleShot(0, this, [this] { tray->show(); });
+    // A Wayland compositor ties a window to the one it belongs to only when that one is on
+    // the screen already, and gives the keyboard to the window that came last: the main window
+    // comes first there. X11 window managers tie them whatever comes first, so the login
+    // window needs not wait for the main window's contents.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        BuildContents();
+        show();
+    }
     OpenLoginWindow();
     BuildContents(); // when the login window ended before it got to the screen
     setFocus();
@@ -248,11 +260,12 @@ LoginWindow* MainWindow::OpenLoginWindow(const Text& account) {
         return login_;
     }
     login_ = new LoginWindow(
-        platform_, [this] { SignedInNow(); }, [this] { return signedIn_; });
+        platform_, [this] { SignedInNow(); }, [this] { return signedIn_; }, this);
     // A number handed over meanwhile is asked about once the window has gone after a sign-in.
     connect(login_, &QObject::destroyed, this, [this] {
         QTimer::singleShot(0, this, [this] {
             if (!signedIn_ || login_) return;
+            FocusForWork();
             if (justSignedIn_) {
                 justSignedIn_ = false;
                 WindowGuard guard(this);
@@ -349,9 +362,15 @@ void MainWindow::OnTrayEvent(TrayEvent event) {
         showNormal();
         raise();
         activateWindow();
+        if (!login_) FocusForWork();
     } else if (event == TrayEvent::Menu) {
         menuProgram->popup(QCursor::pos() + QPoint(3, 3));
     }
+}
+
+void MainWindow::FocusForWork() {
+    // On the dialling tab the callee box; on another tab what had the focus there keeps it.
+    if (选择夹->currentWidget() == dialTab) dialTab->FocusCallee();
 }
 
 void MainWindow::TickTrimMemory() {

@@ -117,6 +117,8 @@ class MainWindow : public QMainWindow, public TabHost {
     void BuildContents();
     void BuildMenu();
     void SignedInNow();
+    // The keyboard where work goes on: after a sign-in and when the window comes back.
+    void FocusForWork();
     // Puts a handed-over number into the callee box; the call waits for the person's Yes,
     // and before the sign-in for the sign-in first.
     void TakeNumber(const QStringList& arguments);

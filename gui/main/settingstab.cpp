@@ -46,9 +46,10 @@ SettingsTab::SettingsTab(QWidget* parent, Platform& platform, TabHost& host)
     int y = 20;
     // The lists take the room the captions leave, so "zrv_SetBotherVox1.pcm" fits whole.
     for (const Combo& c : combos) {
-        Caption(分组框_基本功能, c.caption, {2, y + 2, 104, 18})
-            ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QLabel* caption = Caption(分组框_基本功能, c.caption, {2, y + 2, 104, 18});
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         *c.member = Make<ElidingComboBox>(分组框_基本功能, c.name, {108, y, 172, 22});
+        NameByLabel(caption, *c.member);
         y += 26;
     }
     AddValueItems(组合框_转接类型, {{"顺序接听", 1}, {"同时振铃", 2}});
@@ -62,25 +63,34 @@ SettingsTab::SettingsTab(QWidget* parent, Platform& platform, TabHost& host)
                                         {"zrv_SetBotherVox3.pcm", 3},
                                         {"zrv_SetBotherVox4.pcm", 4}});
     按钮_提交设置参数 = Button(分组框_基本功能, "按钮_提交设置参数", "提交", {203, 202, 75, 24});
+    按钮_提交设置参数->setAccessibleName(U("提交设置"));
     按钮_提交设置参数->setEnabled(false);
     互联网浏览器 = Make<BrowserControl>(分组框_基本功能, "互联网浏览器", {0, 21, 285, 209});
 
     分组框_增加转接号码 =
         Group(this, "分组框_增加转接号码", "转接号码 添加/编辑", OnPage(6, 262, 285, 118));
-    Caption(分组框_增加转接号码, "号码:", {8, 21, 30, 18});
+    QLabel* number = Caption(分组框_增加转接号码, "号码:", {8, 21, 30, 18});
     编辑框_转接号码 = Make<QLineEdit>(分组框_增加转接号码, "编辑框_转接号码", {38, 19, 100, 22});
+    NameByLabel(number, 编辑框_转接号码, "转接号码");
     LimitTyping(编辑框_转接号码, 12);
-    Caption(分组框_增加转接号码, "备注:", {144, 21, 30, 18});
+    QLabel* memo = Caption(分组框_增加转接号码, "备注:", {144, 21, 30, 18});
     编辑框_备注 = Make<QLineEdit>(分组框_增加转接号码, "编辑框_备注", {174, 19, 62, 22});
+    NameByLabel(memo, 编辑框_备注, "转接号码备注");
     按钮_转接 = Button(分组框_增加转接号码, "按钮_转接", "添加", {240, 18, 40, 24});
+    按钮_转接->setAccessibleName(U("添加转接号码"));
     按钮_转接->setEnabled(false);
     列表框_转接号码 = Make<QListWidget>(分组框_增加转接号码, "列表框_转接号码", {8, 46, 150, 66});
+    列表框_转接号码->setAccessibleName(U("转接号码列表"));
     TipWhenElided(列表框_转接号码);
     标签_转接备注 = ValueLabel(分组框_增加转接号码, "标签_转接备注", {164, 46, 116, 18});
     按钮_置顶 = Button(分组框_增加转接号码, "按钮_置顶", "置顶", {164, 66, 56, 22});
     按钮_上移 = Button(分组框_增加转接号码, "按钮_上移", "上移", {224, 66, 56, 22});
     按钮_编辑 = Button(分组框_增加转接号码, "按钮_编辑", "编辑", {164, 90, 56, 22});
     按钮_删除 = Button(分组框_增加转接号码, "按钮_删除", "删除", {224, 90, 56, 22});
+    按钮_置顶->setAccessibleName(U("置顶转接号码"));
+    按钮_上移->setAccessibleName(U("上移转接号码"));
+    按钮_编辑->setAccessibleName(U("编辑转接号码"));
+    按钮_删除->setAccessibleName(U("删除转接号码"));
 
     分组框_修改密码 = Group(this, "分组框_修改密码", "修改密码", OnPage(6, 387, 285, 84));
     标签_旧密码 = Caption(分组框_修改密码, "旧密码:", {10, 21, 43, 16}, "标签_旧密码");
@@ -89,6 +99,9 @@ SettingsTab::SettingsTab(QWidget* parent, Platform& platform, TabHost& host)
     编辑框_新密码 = Make<QLineEdit>(分组框_修改密码, "编辑框_新密码", {198, 19, 68, 22});
     标签_确认密码 = Caption(分组框_修改密码, "确认密码:", {8, 54, 58, 16}, "标签1");
     编辑框_确认新密码 = Make<QLineEdit>(分组框_修改密码, "编辑框_确认新密码", {66, 52, 68, 22});
+    NameByLabel(标签_旧密码, 编辑框_旧密码);
+    NameByLabel(标签_新密码, 编辑框_新密码);
+    NameByLabel(标签_确认密码, 编辑框_确认新密码, "确认新密码");
     for (QLineEdit* e : {编辑框_旧密码, 编辑框_新密码, 编辑框_确认新密码}) {
         e->setEchoMode(QLineEdit::Password);
         e->setMaxLength(20);
@@ -106,6 +119,11 @@ SettingsTab::SettingsTab(QWidget* parent, Platform& platform, TabHost& host)
     标签_黑名单备注 = Caption(分组框_黑名单, "备注:", {131, 56, 29, 16}, "标签_转接号码2");
     编辑框_黑名单备注 = Make<QLineEdit>(分组框_黑名单, "编辑框_黑名单备注", {160, 54, 77, 20});
     按钮_黑名单 = Button(分组框_黑名单, "按钮_黑名单", "添加", {242, 53, 40, 22});
+    NameByLabel(标签_黑名单类型, 组合框_黑名单类型, "黑名单类型");
+    NameByLabel(标签_开始字冠, 编辑框_开始字冠);
+    NameByLabel(标签_结束字冠, 编辑框_结束字冠);
+    NameByLabel(标签_黑名单备注, 编辑框_黑名单备注, "黑名单备注");
+    按钮_黑名单->setAccessibleName(U("添加黑名单"));
     按钮_黑名单->setEnabled(false);
     for (QLineEdit* e : {编辑框_开始字冠, 编辑框_结束字冠}) {
         e->setMaxLength(12);

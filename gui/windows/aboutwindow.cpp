@@ -28,8 +28,10 @@ AboutWindow::AboutWindow(QWidget* mainWindow)
     编辑框_公告->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     编辑框_公告->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     编辑框_公告->setStyleSheet(QStringLiteral("QPlainTextEdit{color:black;background:white;}"));
+    编辑框_公告->setAccessibleName(U("公告"));
     connect(按钮_确定, &QPushButton::clicked, this, [this] { close(); });
 
+    BelongTo(this, mainWindow);
     PlaceNearParent(this, mainWindow);
     标签_版本号->setText(ToQ(ReadSetting(keys::kVersion)));
     编辑框_公告->setPlainText(ToQ(ReadSetting(keys::kNotice)));

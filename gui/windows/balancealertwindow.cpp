@@ -19,8 +19,9 @@ BalanceAlertWindow::BalanceAlertWindow(Platform& platform, QWidget* mainWindow,
     setWindowModality(Qt::WindowModal);
     setWindowTitle(U("余额提醒"));
     setFixedSize(264, 112);
-    Caption(this, "余额低于此金额时提醒：", {14, 12, 236, 18});
+    QLabel* caption = Caption(this, "余额低于此金额时提醒：", {14, 12, 236, 18});
     编辑框_提醒金额 = Make<QLineEdit>(this, "编辑框_提醒金额", {14, 36, 96, 22});
+    NameByLabel(caption, 编辑框_提醒金额);
     编辑框_提醒金额->setMaxLength(12);
     Caption(this, "元（填 0 不提醒）", {116, 38, 134, 18});
     按钮_确定 = Button(this, "按钮_确定", "确定", {104, 76, 70, 24});
@@ -33,6 +34,7 @@ BalanceAlertWindow::BalanceAlertWindow(Platform& platform, QWidget* mainWindow,
     const long long threshold = LowBalanceThreshold();
     编辑框_提醒金额->setText(ToQ(threshold > 0 ? FormatAmount(threshold) : Text("0")));
     编辑框_提醒金额->selectAll();
+    BelongTo(this, mainWindow);
     PlaceNearParent(this, mainWindow);
 }
 

@@ -10,7 +10,7 @@
 namespace zv {
 
 ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, std::function<void()> onChanged)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
       onChanged_(std::move(onChanged)) {
     setObjectName(QStringLiteral("ForwardEditWindow"));
@@ -36,8 +36,11 @@ ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, std::function<void()> 
         b->setAutoDefault(false);
         b->setStyleSheet(QStringLiteral("QPushButton{padding:0px;}"));
     }
+    NameByLabel(标签_号码, 编辑框_转接号码);
+    NameByLabel(标签_备注, 编辑框_转接备注);
     connect(按钮_确认修改, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(按钮_取消, &QPushButton::clicked, this, [this] { close(); });
+    BelongTo(this, mainWindow);
     PlaceNearParent(this, mainWindow);
 }
 

@@ -23,7 +23,7 @@ const char* OutcomeCaption(CallOutcome outcome) {
 
 HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow,
                              std::function<void(const QString&)> choose)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint),
       platform_(platform), history_(Proc().callHistoryPath), choose_(std::move(choose)) {
     setObjectName(QStringLiteral("HistoryWindow"));
@@ -33,6 +33,7 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow,
 
     超级列表框_通话记录 = new QTableWidget(0, 5, this);
     超级列表框_通话记录->setObjectName(U("超级列表框_通话记录"));
+    超级列表框_通话记录->setAccessibleName(U("通话记录列表"));
     超级列表框_通话记录->setHorizontalHeaderLabels(
         {U("时间"), U("被叫号码"), U("姓名"), U("主叫号码"), U("结果")});
     // The time and the numbers of eleven or twelve digits fit whole; a longer name is cut.
@@ -95,6 +96,7 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow,
     resize(total + 2 * 超级列表框_通话记录->frameWidth() +
                style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, 超级列表框_通话记录) + 12,
            330);
+    BelongTo(this, mainWindow);
     PlaceNearParent(this, mainWindow);
     Reload();
 }

@@ -32,8 +32,8 @@ void PumpEvents() {
 } // namespace
 
 LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn,
-                         std::function<bool()> signedIn)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                         std::function<bool()> signedIn, QWidget* owner)
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
                            Qt::MSWindowsFixedSizeDialogHint),
       platform_(platform), onSignedIn_(std::move(onSignedIn)), signedIn_(std::move(signedIn)) {
@@ -87,14 +87,22 @@ LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn,
     标签_版本号 = ValueLabel(this, "标签_版本号", {264, 201, 65, 16});
     标签_版本号->setText(QStringLiteral("20110214001"));
 
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{画板_公告, 超级链接框_注册, 画板_验证码, 标签_版本号})
-        w->setFocusPolicy(Qt::NoFocus);
+    NameByLabel(标签_帐号, 编辑框_用户);
+    NameByLabel(标签_密码, 编辑框_密码);
+    NameByLabel(标签_验证码, 编辑框_验证码);
+    // The link and the new captcha are reached with Tab as well; the banner's page only with a
+    // click or a screen reader's press.
+    超级链接框_注册->ActAs(QAccessible::Link, U("注册账号"), true);
+    画板_验证码->ActAs(QAccessible::Button, U("换一张验证码"), true);
+    画板_公告->ActAs(QAccessible::Link, U("网站公告"), false);
+    标签_版本号->setFocusPolicy(Qt::NoFocus);
     setTabOrder(编辑框_用户, 编辑框_密码);
     setTabOrder(编辑框_密码, 编辑框_验证码);
-    setTabOrder(编辑框_验证码, 选择框_记住密码);
+    setTabOrder(编辑框_验证码, 画板_验证码);
+    setTabOrder(画板_验证码, 选择框_记住密码);
     setTabOrder(选择框_记住密码, 按钮_登录);
-    setTabOrder(按钮_登录, 按钮_取消);
+    setTabOrder(按钮_登录, 超级链接框_注册);
+    setTabOrder(超级链接框_注册, 按钮_取消);
 
     编辑框_验证码->installEventFilter(this);
     选择框_记住密码->installEventFilter(this);
@@ -119,6 +127,7 @@ LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn,
     画板_验证码->onRelease = [this](Qt::MouseButton b) {
         if (b == Qt::LeftButton) LoadCaptcha();
     };
+    BelongTo(this, owner);
 }
 
 void LoginWindow::Open(const Text& account, const std::function<void()>& shown) {

@@ -15,9 +15,10 @@ class LoginWindow : public QWidget {
   public:
     // onSignedIn runs after a successful sign-in, before the window closes: it fills the
     // main window and unlocks it. signedIn tells, when the window closes, whether any sign-in
-    // succeeded in this run; without one, closing ends the program.
+    // succeeded in this run; without one, closing ends the program. owner: the window it
+    // belongs to and is kept in front of (the main window).
     LoginWindow(Platform& platform, std::function<void()> onSignedIn,
-                std::function<bool()> signedIn);
+                std::function<bool()> signedIn, QWidget* owner = nullptr);
 
     // The opening steps: settings, focus, version, banner, captcha. Shows the window. An
     // account given (the one whose sign-in lapsed) takes the remembered one's place; the

@@ -80,7 +80,7 @@ Text PathText(const Text& path) {
 PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow,
                                  const QString& customerName,
                                  std::function<void(const QString&)> dial)
-    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    : QMainWindow(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                                Qt::CustomizeWindowHint),
       platform_(platform), book_(Proc().phoneBookPath), dial_(std::move(dial)) {
     setObjectName(QStringLiteral("PhoneBookWindow"));
@@ -104,6 +104,7 @@ PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow,
 
     超级列表框_联系人 = new QTableWidget(0, 3, this);
     超级列表框_联系人->setObjectName(U("超级列表框_联系人"));
+    超级列表框_联系人->setAccessibleName(U("联系人列表"));
     超级列表框_联系人->setHorizontalHeaderLabels({U("姓名"), U("电话号码"), U("QQ")});
     超级列表框_联系人->setColumnWidth(0, 70);
     超级列表框_联系人->setColumnWidth(1, 90);
@@ -132,6 +133,7 @@ PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow,
             });
     connect(超级列表框_联系人, &QTableWidget::cellDoubleClicked, this, [this] { DialSelected(); });
 
+    BelongTo(this, mainWindow);
     PlaceNearParent(this, mainWindow);
     setWindowTitle(customerName + U("的联系人列表"));
     ReloadContactList();
@@ -250,7 +252,7 @@ void PhoneBookWindow::ExportContacts(ExportFormat format) {
 }
 
 AddContactWindow::AddContactWindow(Platform& platform, PhoneBookWindow* phoneBook)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
       platform_(platform), book_(phoneBook->book()), phoneBook_(phoneBook) {
     setObjectName(QStringLiteral("AddContactWindow"));
@@ -265,6 +267,9 @@ AddContactWindow::AddContactWindow(Platform& platform, PhoneBookWindow* phoneBoo
     编辑框_号码 = Make<QLineEdit>(分组框_联系人, "编辑框_号码", {63, 45, 107, 22});
     标签_QQ = Caption(分组框_联系人, "QQ号码：", {8, 77, 55, 16}, "标签3");
     编辑框_QQ = Make<QLineEdit>(分组框_联系人, "编辑框_QQ", {63, 75, 107, 22});
+    NameByLabel(标签_联系人, 编辑框_联系人);
+    NameByLabel(标签_号码, 编辑框_号码);
+    NameByLabel(标签_QQ, 编辑框_QQ);
     for (QLineEdit* e : {编辑框_联系人, 编辑框_号码})
         e->setStyleSheet(QStringLiteral("QLineEdit{color:rgb(255,0,255);}"));
     编辑框_QQ->setStyleSheet(QStringLiteral("QLineEdit{color:black;}"));
@@ -274,6 +279,8 @@ AddContactWindow::AddContactWindow(Platform& platform, PhoneBookWindow* phoneBoo
     connect(按钮_导入联系人, &QPushButton::clicked, this, [this] { ImportContacts(); });
     编辑框_号码->installEventFilter(this);
     编辑框_QQ->installEventFilter(this);
+    // It belongs to the phone book, but outlives it: a save after the phone book closed is kept.
+    BelongTo(this, phoneBook);
     PlaceNearParent(this, phoneBook);
 }
 

@@ -42,7 +42,7 @@ QStringList SkinFiles() {
     return SkinFiles(Proc().skinsFolder, Proc().userSkinsFolder);
 }
 
-SkinWindow::SkinWindow(const QPoint& mouse, int buttonWidth)
+SkinWindow::SkinWindow(const QPoint& mouse, int buttonWidth, QWidget* owner)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("SkinWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -99,6 +99,10 @@ SkinWindow::SkinWindow(const QPoint& mouse, int buttonWidth)
     组合框_皮肤选择 = Make<ElidingComboBox>(分组框_选择皮肤, "组合框_皮肤选择", {5, 25, 105, 22});
     组合框_皮肤选择->setEditable(true);
     组合框_皮肤选择->setInsertPolicy(QComboBox::NoInsert);
+    for (const Row& r : rows)
+        NameByLabel(*r.label, *r.slider);
+    组合框_皮肤选择->setAccessibleName(U("皮肤"));
+    组合框_皮肤选择->lineEdit()->setAccessibleName(U("皮肤文件名"));
 
     // Opening: the list, the saved choice and positions; none of it counts as a move.
     组合框_皮肤选择->addItems(SkinFiles());
@@ -120,6 +124,7 @@ SkinWindow::SkinWindow(const QPoint& mouse, int buttonWidth)
     for (QSlider* s : {滑块_色调, 滑块_饱和度, 滑块_亮度})
         connect(s, &QSlider::valueChanged, this, [this] { ColourMoved(); });
     connect(滑块_透明度, &QSlider::valueChanged, this, [this] { TransparencyMoved(); });
+    BelongTo(this, owner);
 }
 
 void SkinWindow::SkinChosen(int index) {

@@ -12,8 +12,9 @@ namespace zv {
 
 class SkinWindow : public QWidget {
   public:
-    // buttonWidth: the width of the main window's picture button, for the placement.
-    SkinWindow(const QPoint& mouse, int buttonWidth);
+    // buttonWidth: the width of the main window's picture button, for the placement; owner:
+    // the window it belongs to.
+    SkinWindow(const QPoint& mouse, int buttonWidth, QWidget* owner = nullptr);
 
     QCheckBox* 选择框_设置窗体阴影;
     QGroupBox* 分组框_色调;
