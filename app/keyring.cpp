@@ -4,6 +4,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdlib>
@@ -42,6 +44,46 @@ bool KeyringOnBus(int timeoutMs) {
     return false;
 }
 
+// One call on the session bus; an empty list when it got no answer.
+QVariantList Ask(QDBusConnection& bus, const QString& service, const QString& path,
+                 const char* interface, const char* method, const QVariantList& args,
+                 int timeoutMs) {
+    QDBusMessage m = QDBusMessage::createMethodCall(service, path, QLatin1String(interface),
+                                                    QLatin1String(method));
+    m.setArguments(args);
+    const QDBusMessage r = bus.call(m, QDBus::Block, timeoutMs);
+    return r.type() == QDBusMessage::ReplyMessage ? r.arguments() : QVariantList();
+}
+
+// Whether the keyring keeps and gives passwords without asking the person first: the Secret
+// Service's default collection exists and is unlocked. KWallet asks for itself when it is
+// opened; it counts as ready.
+bool KeyringReady(int timeoutMs) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    const QString service = QStringLiteral("org.freedesktop.secrets");
+    auto owned = [&](const char* name) {
+        const QVariantList r = Ask(bus, QStringLiteral("org.freedesktop.DBus"),
+                                   QStringLiteral("/org/freedesktop/DBus"), "org.freedesktop.DBus",
+                                   "NameHasOwner", {QLatin1String(name)}, timeoutMs);
+        return !r.isEmpty() && r.first().toBool();
+    };
+    if (!owned("org.freedesktop.secrets") &&
+        (owned("org.kde.kwalletd6") || owned("org.kde.kwalletd5")))
+        return true;
+    // Started by the bus when it is not running yet.
+    const QVariantList alias =
+        Ask(bus, service, QStringLiteral("/org/freedesktop/secrets"),
+            "org.freedesktop.Secret.Service", "ReadAlias", {QStringLiteral("default")}, timeoutMs);
+    if (alias.isEmpty()) return false;
+    const QString collection = alias.first().value<QDBusObjectPath>().path();
+    if (collection.isEmpty() || collection == QLatin1String("/")) return false;
+    const QVariantList locked = Ask(
+        bus, service, collection, "org.freedesktop.DBus.Properties", "Get",
+        {QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")}, timeoutMs);
+    return !locked.isEmpty() && !locked.first().value<QDBusVariant>().variant().toBool();
+}
+
 // Runs the job and waits for it; a job that does not finish in time finishes on its own later.
 Result Run(QKeychain::Job* job, int timeoutMs, const std::function<void()>& onFinished = {}) {
     QEventLoop loop;
@@ -73,6 +115,11 @@ extern "C" {
 
 __attribute__((visibility("default"))) int zv_keyring_probe(int timeoutMs) {
     return KeyringOnBus(timeoutMs) ? 1 : 0;
+}
+
+// 1 when using the keyring asks the person nothing, 0 when it would ask first.
+__attribute__((visibility("default"))) int zv_keyring_ready(int timeoutMs) {
+    return KeyringReady(timeoutMs) ? 1 : 0;
 }
 
 // On kDone *out holds the password (UTF-8), to be released with zv_keyring_free.

@@ -111,4 +111,72 @@ TEST_F(KeyringTest, WithTheSecretServiceThePasswordLivesThereAndNotInTheFile) {
     Close(w);
 }
 
+// A keyring that would ask the person first (to be created, or unlocked), where the person
+// declines: it is asked once in a run, and the password goes into the file with a word about it.
+class DeclinedKeyringTest : public KeyringTest {
+  protected:
+    void SetUp() override {
+        KeyringTest::SetUp();
+        Process p = Proc();
+        p.libraryDir = ZORVANE_FAKE_KEYRING_DIR;
+        UseFiles(p);
+        // A session bus is named; the fake module asks nobody on it.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+    }
+    void TearDown() override {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        KeyringTest::TearDown();
+    }
+    static int Asked() {
+        void* h = dlopen(ZORVANE_FAKE_KEYRING_DIR "/zvkeyring.so", RTLD_NOW | RTLD_NOLOAD);
+        if (!h) return 0;
+        const int n = reinterpret_cast<int (*)()>(dlsym(h, "fake_keyring_calls"))();
+        dlclose(h);
+        return n;
+    }
+    // Says so once, next to the remember box, naming the file and that only this user reads it.
+    static void ExpectToldAboutTheFile(LoginWindow* w) {
+        EXPECT_TRUE(w->标签_密码位置->isVisibleTo(w));
+        EXPECT_EQ(w->标签_密码位置->text(), U("密码保存在设置文件中，仅本用户可读"));
+        const QString tip = w->选择框_记住密码->toolTip();
+        EXPECT_TRUE(tip.contains(QString::fromStdString(Proc().settingsPath))) << tip.toStdString();
+        EXPECT_TRUE(tip.contains(U("只有您本人"))) << tip.toStdString();
+    }
+};
+
+TEST_F(DeclinedKeyringTest, ACreationDeclinedIsNotAskedAgain) {
+    LoginWindow* w = Open();
+    EXPECT_FALSE(w->标签_密码位置->isVisibleTo(w));
+    w->编辑框_用户->setText(ToQ(kAccount));
+    w->编辑框_密码->setText(QStringLiteral("pw"));
+    QTest::mouseClick(w->选择框_记住密码, Qt::LeftButton);
+    EXPECT_EQ(Asked(), 1);
+    EXPECT_EQ(UnscramblePassword(Setting("phone", "pass")), "pw");
+    ExpectToldAboutTheFile(w);
+    QTest::keyClick(w->编辑框_密码, Qt::Key_X);
+    EXPECT_EQ(UnscramblePassword(Setting("phone", "pass")), "pwx");
+    Close(w);
+    EXPECT_EQ(Asked(), 1) << "the keyring asked again in the same run";
+    // The next opening reads it from the file and says where it is kept, without the line.
+    w = Open();
+    EXPECT_EQ(w->编辑框_密码->text(), QStringLiteral("pwx"));
+    EXPECT_TRUE(w->选择框_记住密码->toolTip().contains(U("设置文件")));
+    EXPECT_FALSE(w->标签_密码位置->isVisibleTo(w));
+    Close(w);
+    EXPECT_EQ(Asked(), 1);
+}
+
+TEST_F(DeclinedKeyringTest, AnUnlockDeclinedIsNotAskedAgain) {
+    WriteProfileValue(Proc().settingsPath, "phone", "selected", "1");
+    WriteProfileValue(Proc().settingsPath, "phone", "user", kAccount);
+    LoginWindow* w = Open(); // the password is looked for in the keyring
+    EXPECT_EQ(Asked(), 1);
+    EXPECT_EQ(w->编辑框_密码->text(), QString());
+    QTest::keyClicks(w->编辑框_密码, QStringLiteral("pw"));
+    EXPECT_EQ(UnscramblePassword(Setting("phone", "pass")), "pw");
+    ExpectToldAboutTheFile(w);
+    Close(w);
+    EXPECT_EQ(Asked(), 1) << "the keyring asked again in the same run";
+}
+
 } // namespace

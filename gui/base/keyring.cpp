@@ -16,7 +16,9 @@ constexpr int kWaitMs = 1000;
 struct Module {
     bool tried = false;
     bool available = false;
+    bool asked = false; // the keyring had its one chance to ask the person
     int (*probe)(int) = nullptr;
+    int (*ready)(int) = nullptr;
     int (*read)(const char*, const char*, char**, int) = nullptr;
     int (*write)(const char*, const char*, const char*, int) = nullptr;
     int (*remove)(const char*, const char*, int) = nullptr;
@@ -51,6 +53,21 @@ keyring::Result Outcome(int r) {
     return keyring::Result::kNoKeyring;
 }
 
+// Whether the keyring may be used now. One that would ask the person first (it has no
+// collection to keep passwords in, or it is locked) gets one chance a run: a declined or
+// unanswered prompt leaves it as it was, and it is not asked again.
+bool MayUse() {
+    if (!keyring::Available()) return false;
+    Module& m = Mod();
+    if (m.ready(kWaitMs) == 1) return true;
+    if (m.asked) {
+        m.available = false;
+        return false;
+    }
+    m.asked = true;
+    return true;
+}
+
 } // namespace
 
 bool keyring::Available() {
@@ -61,9 +78,9 @@ bool keyring::Available() {
     void* lib =
         dlopen((Proc().libraryDir + "/" + names::kKeyringModule).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) return false;
-    if (!(Bind(lib, m.probe, "zv_keyring_probe") && Bind(lib, m.read, "zv_keyring_read") &&
-          Bind(lib, m.write, "zv_keyring_write") && Bind(lib, m.remove, "zv_keyring_remove") &&
-          Bind(lib, m.release, "zv_keyring_free")))
+    if (!(Bind(lib, m.probe, "zv_keyring_probe") && Bind(lib, m.ready, "zv_keyring_ready") &&
+          Bind(lib, m.read, "zv_keyring_read") && Bind(lib, m.write, "zv_keyring_write") &&
+          Bind(lib, m.remove, "zv_keyring_remove") && Bind(lib, m.release, "zv_keyring_free")))
         return false;
     m.available = m.probe(kWaitMs) == 1;
     return m.available;
@@ -71,7 +88,7 @@ bool keyring::Available() {
 
 keyring::Result keyring::Read(const Text& account, Text& password) {
     password.clear();
-    if (!Available()) return Result::kNoKeyring;
+    if (!MayUse()) return Result::kNoKeyring;
     char* out = nullptr;
     const Result r = Outcome(
         Mod().read(names::kApplicationId, ToQ(account).toUtf8().constData(), &out, kWaitMs));
@@ -83,13 +100,18 @@ keyring::Result keyring::Read(const Text& account, Text& password) {
 }
 
 keyring::Result keyring::Write(const Text& account, const Text& password) {
-    if (!Available()) return Result::kNoKeyring;
-    return Outcome(Mod().write(names::kApplicationId, ToQ(account).toUtf8().constData(),
-                               ToQ(password).toUtf8().constData(), kWaitMs));
+    if (!MayUse()) return Result::kNoKeyring;
+    const Result r = Outcome(Mod().write(names::kApplicationId, ToQ(account).toUtf8().constData(),
+                                         ToQ(password).toUtf8().constData(), kWaitMs));
+    if (r == Result::kDone) return r;
+    // It did not keep the password (a keyring the person declined to create reports the
+    // missing collection as a missing entry): it is not asked again in this run.
+    Mod().available = false;
+    return Result::kNoKeyring;
 }
 
 keyring::Result keyring::Remove(const Text& account) {
-    if (!Available()) return Result::kNoKeyring;
+    if (!MayUse()) return Result::kNoKeyring;
     return Outcome(Mod().remove(names::kApplicationId, ToQ(account).toUtf8().constData(), kWaitMs));
 }
 
@@ -114,6 +136,10 @@ void RememberPassword(const Text& account, const Text& previousAccount, const Te
 void ForgetPassword(const Text& account) {
     WriteSetting(keys::kPassword, "");
     if (!account.empty()) keyring::Remove(account);
+}
+
+bool PasswordKeptInFile() {
+    return !ReadSetting(keys::kPassword).empty();
 }
 
 } // namespace zv

@@ -1,7 +1,9 @@
 // The remembered password: in the desktop's keyring (the Secret Service) under the
 // application id and the account when one answers within a second, else scrambled in the
 // settings file. The keyring's libraries are loaded only when a password is read or written,
-// and not at all where no session bus runs.
+// and not at all where no session bus runs. A keyring that must ask the person first (to be
+// created or unlocked) asks once a run: declined or not answered in time, it is not asked again
+// until the next start, and the password goes into the file.
 #pragma once
 
 #include "net/text.h"
@@ -11,7 +13,7 @@ namespace zv {
 namespace keyring {
 enum class Result { kDone, kNotFound, kNoKeyring };
 // Whether a keyring answers; asked once, then remembered for the rest of the run (so is a
-// keyring that stopped answering).
+// keyring that stopped answering, or did not keep a password).
 bool Available();
 Result Read(const Text& account, Text& password);
 Result Write(const Text& account, const Text& password);
@@ -26,5 +28,7 @@ Text RememberedPassword(const Text& account);
 void RememberPassword(const Text& account, const Text& previousAccount, const Text& password);
 // Forgets the account's password in the settings file and in the keyring.
 void ForgetPassword(const Text& account);
+// Whether the settings file holds the remembered password, scrambled, instead of a keyring.
+bool PasswordKeptInFile();
 
 } // namespace zv

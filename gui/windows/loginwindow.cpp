@@ -86,6 +86,8 @@ LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn,
     按钮_取消->setAutoDefault(false);
     标签_版本号 = ValueLabel(this, "标签_版本号", {264, 201, 65, 16});
     标签_版本号->setText(QStringLiteral("20110214001"));
+    标签_密码位置 = ValueLabel(this, "标签_密码位置", {6, 201, 256, 16});
+    标签_密码位置->hide();
 
     NameByLabel(标签_帐号, 编辑框_用户);
     NameByLabel(标签_密码, 编辑框_密码);
@@ -116,6 +118,7 @@ LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn,
         const Text user = FromQ(编辑框_用户->text());
         WriteSetting(keys::kUser, user);
         RememberPassword(user, previous, FromQ(编辑框_密码->text()));
+        TellWherePasswordIsKept(true);
     });
     画板_公告->onRelease = [this](Qt::MouseButton b) {
         if (b == Qt::LeftButton) OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kNotice));
@@ -143,6 +146,7 @@ void LoginWindow::Open(const Text& account, const std::function<void()>& shown) 
     } else {
         编辑框_用户->setText(ToQ(account.empty() ? remembered : account));
     }
+    TellWherePasswordIsKept(false);
     QLineEdit* first = 编辑框_用户->text().isEmpty()   ? 编辑框_用户
                        : 编辑框_密码->text().isEmpty() ? 编辑框_密码
                                                        : 编辑框_验证码;
@@ -256,6 +260,23 @@ void LoginWindow::RememberCredentials() {
         else
             WriteSetting(keys::kPassword, "");
     }
+    if (!closing_) TellWherePasswordIsKept(true);
+}
+
+void LoginWindow::TellWherePasswordIsKept(bool justSaved) {
+    if (!PasswordKeptInFile()) {
+        选择框_记住密码->setToolTip(U("在本机记住账号和密码"));
+        return;
+    }
+    const QString file = QString::fromUtf8(Proc().settingsPath.c_str());
+    选择框_记住密码->setToolTip(
+        U("密码没有存入系统的密钥环，而是经简单变换后保存在设置文件中：\n") + file +
+        U("\n该文件只有您本人（当前用户）可以读取。"));
+    if (!justSaved || toldFile_) return;
+    toldFile_ = true;
+    标签_密码位置->setText(U("密码保存在设置文件中，仅本用户可读"));
+    标签_密码位置->setToolTip(选择框_记住密码->toolTip());
+    标签_密码位置->show();
 }
 
 void LoginWindow::closeEvent(QCloseEvent* e) {

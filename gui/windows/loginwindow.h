@@ -44,6 +44,8 @@ class LoginWindow : public QWidget {
     QPushButton* 按钮_登录;
     QPushButton* 按钮_取消;
     QLabel* 标签_版本号;
+    // Says once, when the password goes into the settings file, that it is kept there.
+    QLabel* 标签_密码位置;
 
     static constexpr int kClientWidth = 333;
     static constexpr int kClientHeight = 219;
@@ -59,10 +61,14 @@ class LoginWindow : public QWidget {
     void ShowCaptcha(const Bytes& image);
     void ShowBanner();
     void PositionChanged();
+    // The remember box's tooltip says where the password is kept; the first time it went
+    // into the settings file while this window is open, the line under the form says so too.
+    void TellWherePasswordIsKept(bool justSaved);
     Platform& platform_;
     std::function<void()> onSignedIn_;
     std::function<bool()> signedIn_;
     bool closing_ = false;
+    bool toldFile_ = false;
 };
 
 } // namespace zv
