@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test: the formatting check, the unit and window
 # tests, the fault matrix, the end-to-end run under Xvfb, the package and the installed client,
-# the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run
+# the client on the desktops people have (Wayland, screen readers, notifications, Chinese), the
+# whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run
 # of each fuzz target.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -26,6 +27,12 @@ if [ -f "$build/tests/fault-matrix.txt" ]; then echo "Fault matrix:"; cat "$buil
 echo "== end-to-end run under Xvfb"
 bash "$root/tests/e2e/e2e.sh" "$build" | tee "$build/e2e.log"
 total=$((total + $(sed -n 's/^e2e: \([0-9]*\) passed.*/\1/p' "$build/e2e.log")))
+
+echo "== the desktops people have: Wayland"
+for t in wayland; do
+  bash "$root/tests/desktop/$t.sh" "$build" | tee "$build/desktop-$t.log"
+  total=$((total + $(sed -n "s/^$t: \([0-9]*\) passed.*/\1/p" "$build/desktop-$t.log")))
+done
 
 echo "== the package, installed into a scratch root, and the installed client under Xvfb"
 bash "$root/tests/install/installed.sh" "$build" | tee "$build/install.log"
