@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
         return 0;
 
     zv::InstallProgramStyle();
+    zv::UseQtTranslation();
     zv::UseFiles(zv::LocateFiles(QCoreApplication::applicationDirPath().toStdString()));
 
     zv::DesktopPlatform platform;

@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick icewm libx11-dev libxdamage-dev
   dpkg-dev file librsvg2-bin desktop-file-utils appstream
   dbus-daemon gnome-keyring
+  qt6-translations-l10n locales
   sway qt6-wayland wtype grim
 )
 if [ "${ZORVANE_FUZZ:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi

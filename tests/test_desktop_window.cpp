@@ -4,8 +4,11 @@
 #include "tests/support/signed_in.h"
 
 #include <QAccessible>
+#include <QDir>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
 #include <QWindow>
 
 using namespace zv;
@@ -234,6 +237,38 @@ TEST_F(DesktopTest, AfterTheSignInAndBackFromTheTrayTheKeyboardIsInTheCalleeBox)
     main->hide();
     main->OnTrayEvent(TrayEvent::LeftReleased);
     EXPECT_EQ(main->focusWidget(), main->settingsTab->编辑框_备注);
+}
+
+TEST_F(DesktopTest, TheImportDialogSaysWhatItReads) {
+    PhoneBookWindow* book = main->OpenPhoneBook();
+    platform.files = {""};
+    book->ImportContacts();
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_EQ(platform.dialogs[0], Gbk("导入联系人|联系人文件 (*.txt *.csv *.vcf);;所有文件 (*)"));
+}
+
+// The real open-file dialog starts in the home folder, then in the folder of the file chosen.
+TEST(OpenFileDialog, StartsAtHomeThenWhereTheLastFileWasChosen) {
+    char tmpl[] = "/tmp/zvdialogXXXXXX";
+    const QString folder = QString::fromLocal8Bit(mkdtemp(tmpl));
+    QFile(folder + QStringLiteral("/contacts.csv")).open(QIODevice::WriteOnly);
+    DesktopPlatform platform;
+    QStringList startedIn;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        startedIn << dialog->directory().absolutePath();
+        dialog->selectFile(folder + QStringLiteral("/contacts.csv"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    poll.start(5);
+    EXPECT_EQ(platform.OpenFileName(nullptr, "x", ""), (folder + "/contacts.csv").toStdString());
+    platform.OpenFileName(nullptr, "x", "");
+    ASSERT_EQ(startedIn.size(), 2);
+    EXPECT_EQ(startedIn[0], QDir::homePath());
+    EXPECT_EQ(startedIn[1], folder);
+    QDir(folder).removeRecursively();
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "gui/base/geometry.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -80,6 +82,13 @@ void Report(const QString& path) {
             if (auto* label = qobject_cast<QLabel*>(w))
                 ColourLine(out, w->objectName(), label->palette().color(label->foregroundRole()));
             if (!w->isEnabled()) out += "disabled:" + w->objectName().toUtf8() + '\n';
+            // A standard dialog's buttons, as they read.
+            if (auto* buttons = qobject_cast<QDialogButtonBox*>(w)) {
+                QStringList texts;
+                for (const QAbstractButton* b : buttons->buttons())
+                    texts << b->text();
+                TextLine(out, w->objectName(), texts.join(QLatin1Char(' ')));
+            }
             if (auto* edit = qobject_cast<QLineEdit*>(w);
                 edit && edit->echoMode() == QLineEdit::Normal)
                 TextLine(out, w->objectName(), edit->text());

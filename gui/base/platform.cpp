@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTranslator>
 #include <QUrl>
 
 namespace zv {
@@ -97,9 +100,21 @@ void OpenInBrowser(Platform& platform, const Text& url) {
 }
 
 Text DesktopPlatform::OpenFileName(QWidget* parent, const Text& caption, const Text& filter) {
-    const QString path = QFileDialog::getOpenFileName(parent, ToQ(caption), QString(), ToQ(filter));
+    // Not the process's working folder: after a tel: link that is the browser's.
+    const QString start = lastFolder_.isEmpty() ? QDir::homePath() : lastFolder_;
+    const QString path = QFileDialog::getOpenFileName(parent, ToQ(caption), start, ToQ(filter));
+    if (!path.isEmpty()) lastFolder_ = QFileInfo(path).absolutePath();
     // Paths on this system are UTF-8 bytes; the store opens them as given.
     return path.toUtf8().toStdString();
+}
+
+void UseQtTranslation() {
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 bool DesktopPlatform::TrayAvailable() const {

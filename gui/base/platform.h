@@ -42,7 +42,8 @@ class Platform {
     virtual int MessageBox(const Text& text, int style, const Text& title = {}) = 0;
     // False when no browser could be opened.
     virtual bool OpenUrl(const Text& url) = 0;
-    // A path chosen in an open-file dialog, or empty when cancelled.
+    // A path chosen in an open-file dialog, or empty when cancelled. The dialog starts in the
+    // folder of the file chosen last, or in the home folder. filter: ";;" between the choices.
     virtual Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) = 0;
     // A path chosen in a save-file dialog that starts at the suggested file name in the home
     // folder and adds its extension to a name typed without one; empty when cancelled.
@@ -74,10 +75,15 @@ class DesktopPlatform : public Platform {
   private:
     bool ending_ = false;
     QPointer<QSystemTrayIcon> tray_;
+    QString lastFolder_; // of the file chosen last in an open-file dialog
 };
 
 // Opens an address in the default browser; when none can be opened, says so and shows the
 // address to copy.
 void OpenInBrowser(Platform& platform, const Text& url);
+
+// Qt's own texts (standard dialogs, their buttons, the edit boxes' menus) in the person's
+// language, from Qt's translations folder, when a translation is installed there.
+void UseQtTranslation();
 
 } // namespace zv

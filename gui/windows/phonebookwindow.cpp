@@ -339,7 +339,13 @@ void AddContactWindow::ImportContacts() {
                 box::kOkButton | box::kInformationIcon);
         }))
         return;
-    if (!guard.Run([&] { chosen = platform_.OpenFileName(this, Text(), Text()); })) return;
+    // Hidden for "批量导入(&S)": the dialog then belongs to the phone book.
+    QWidget* owner = isVisible() || !phoneBook_ ? static_cast<QWidget*>(this) : phoneBook_.data();
+    if (!guard.Run([&] {
+            chosen = platform_.OpenFileName(owner, Gbk("导入联系人"),
+                                            Gbk("联系人文件 (*.txt *.csv *.vcf);;所有文件 (*)"));
+        }))
+        return;
     if (chosen.empty()) return;
     fileName = chosen;
     ContactFile file = ReadContactFile(fileName);
