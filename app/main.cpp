@@ -1,4 +1,5 @@
 // The Zorvane client: wires the platform, the transport's event pump and the main window.
+#include "gui/base/activation.h"
 #include "gui/base/geometry.h"
 #include "gui/base/instance.h"
 #include "gui/base/widgets.h"
@@ -10,6 +11,8 @@
 #include <QFont>
 
 int main(int argc, char** argv) {
+    // Before the application object: Qt's X11 plugin takes the startup id for itself.
+    const zv::ActivationToken token = zv::LauncherToken();
     // The menu is part of the window's fixed layout, on every desktop; nor does the first window
     // then wait for the session bus to be asked about a global menu.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
@@ -20,8 +23,8 @@ int main(int argc, char** argv) {
     // A second start hands its command line to the running client and ends.
     zv::SingleInstance instance;
     zv::MainWindow* running = nullptr;
-    if (!instance.Claim(QCoreApplication::arguments(), [&running](const QStringList& arguments) {
-            if (running) running->TakeArguments(arguments);
+    if (!instance.Claim({QCoreApplication::arguments(), token}, [&running](const zv::Launch& h) {
+            if (running) running->TakeArguments(h.arguments, h.token);
         }))
         return 0;
 

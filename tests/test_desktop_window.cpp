@@ -1,5 +1,7 @@
 // The client on people's desktops: windows tied to the window they belong to, a name for every
 // control a screen reader reaches, and where the keyboard goes.
+#include "gui/base/activation.h"
+#include "gui/base/instance.h"
 #include "gui/windows/forwardedit.h"
 #include "tests/support/signed_in.h"
 
@@ -269,6 +271,45 @@ TEST(OpenFileDialog, StartsAtHomeThenWhereTheLastFileWasChosen) {
     EXPECT_EQ(startedIn[0], QDir::homePath());
     EXPECT_EQ(startedIn[1], folder);
     QDir(folder).removeRecursively();
+}
+
+TEST(StartupNotification, TheTimeItCarries) {
+    const std::pair<const char*, unsigned long> rows[] = {
+        {"icewm-1234-host-zorvane-0_TIME98765", 98765},
+        {"gnome-shell/zorvane/2-0-host_TIME4294967295", 4294967295UL},
+        {"no-time-here", 0},
+        {"odd_TIME12x", 0},
+        {"", 0},
+    };
+    for (const auto& [id, time] : rows)
+        EXPECT_EQ(StartupTime(id), time) << id;
+}
+
+// A later start hands its command line and its launcher's token to the running client.
+TEST(HandOver, CarriesTheLaunchersToken) {
+    char tmpl[] = "/tmp/zvrunXXXXXX";
+    const std::string run = mkdtemp(tmpl);
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(run));
+    std::vector<Launch> received;
+    {
+        SingleInstance first;
+        ASSERT_TRUE(first.Claim({{QStringLiteral("zorvane")}, {}},
+                                [&](const Launch& l) { received.push_back(l); }));
+        SingleInstance later;
+        const Launch mine{{QStringLiteral("zorvane"), QStringLiteral("tel:95013")},
+                          {"wayland-token", "icewm-1-host-zorvane-0_TIME42"}};
+        EXPECT_FALSE(later.Claim(mine, {})) << "the running client did not take it";
+        ZV_WAIT(received.size() == 1u);
+        EXPECT_EQ(received[0].arguments, mine.arguments);
+        EXPECT_EQ(received[0].token.xdg, mine.token.xdg);
+        EXPECT_EQ(received[0].token.startupId, mine.token.startupId);
+    }
+    if (before.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", before);
+    std::system(("rm -rf '" + run + "'").c_str());
 }
 
 } // namespace

@@ -86,9 +86,9 @@ bool HandOver(const QString& path, const QByteArray& message) {
 // One later start's connection: reads its message, at most kMaxMessage bytes.
 class Connection : public QObject {
   public:
-    Connection(int fd, std::function<void(const QStringList&)> onArguments, QObject* parent)
+    Connection(int fd, std::function<void(const Launch&)> onHandOver, QObject* parent)
         : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read, this),
-          onArguments_(std::move(onArguments)) {
+          onHandOver_(std::move(onHandOver)) {
         QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Take(); });
         Take();
     }
@@ -111,16 +111,16 @@ class Connection : public QObject {
         }
         QDataStream in(buffer_);
         quint32 magic = 0;
-        QStringList arguments;
-        in >> magic >> arguments;
+        Launch handOver;
+        in >> magic >> handOver.arguments >> handOver.token.xdg >> handOver.token.startupId;
         if (in.status() != QDataStream::Ok) {
             if (ended) Drop(); // it ended before the message was whole
             return;            // more is on its way
         }
         ::shutdown(fd_, SHUT_RDWR);
-        auto onArguments = onArguments_;
+        auto onHandOver = onHandOver_;
         Drop();
-        if (magic == kMagic && onArguments) onArguments(arguments);
+        if (magic == kMagic && onHandOver) onHandOver(handOver);
     }
     void Drop() {
         notifier_.setEnabled(false);
@@ -129,7 +129,7 @@ class Connection : public QObject {
     int fd_;
     QSocketNotifier notifier_;
     QByteArray buffer_;
-    std::function<void(const QStringList&)> onArguments_;
+    std::function<void(const Launch&)> onHandOver_;
 };
 
 // Holds an exclusive lock on a file while it lives; the system drops it when the process ends.
@@ -166,15 +166,14 @@ QString SingleInstance::SocketPath() {
            QLatin1Char('-') + DisplayName() + QStringLiteral(".socket");
 }
 
-bool SingleInstance::Claim(const QStringList& arguments,
-                           std::function<void(const QStringList&)> onArguments) {
+bool SingleInstance::Claim(const Launch& mine, std::function<void(const Launch&)> onHandOver) {
     const QString path = SocketPath();
     if (path.isEmpty()) return true; // no safe place: this client runs on its own
     // Two starts at the same moment: one listens, the other finds it.
     const FileLock lock(path + QStringLiteral(".lock"));
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
-    out << kMagic << arguments;
+    out << kMagic << mine.arguments << mine.token.xdg << mine.token.startupId;
     if (HandOver(path, message)) return false;
     // Nobody answers: what is there was left by a client that ended without cleaning up.
     sockaddr_un address;
@@ -188,7 +187,7 @@ bool SingleInstance::Claim(const QStringList& arguments,
         return true;
     }
     listener_ = fd;
-    onArguments_ = std::move(onArguments);
+    onHandOver_ = std::move(onHandOver);
     notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read);
     QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { Receive(); });
     return true;
@@ -201,7 +200,7 @@ void SingleInstance::Receive() {
             if (errno == EINTR) continue;
             return;
         }
-        new Connection(fd, onArguments_, notifier_);
+        new Connection(fd, onHandOver_, notifier_);
     }
 }
 

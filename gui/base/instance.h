@@ -2,6 +2,8 @@
 // runtime folder; a later start hands its command line to it and ends.
 #pragma once
 
+#include "gui/base/activation.h"
+
 #include <QStringList>
 #include <functional>
 
@@ -9,14 +11,21 @@ class QSocketNotifier;
 
 namespace zv {
 
+// A start of the program: its command line, and the launcher's token that lets the window of
+// the client it is handed to come forward.
+struct Launch {
+    QStringList arguments;
+    ActivationToken token;
+};
+
 class SingleInstance {
   public:
     SingleInstance();
     ~SingleInstance();
-    // True when this start is the first: it now listens, and each later start's arguments
-    // reach onArguments. False when a running client took the arguments. A socket left by a
+    // True when this start is the first: it now listens, and each later start's hand-over
+    // reaches onHandOver. False when a running client took this start's. A socket left by a
     // client that crashed is taken over.
-    bool Claim(const QStringList& arguments, std::function<void(const QStringList&)> onArguments);
+    bool Claim(const Launch& mine, std::function<void(const Launch&)> onHandOver);
     // The socket's path for this user and display; empty when no safe folder can be had.
     static QString SocketPath();
 
@@ -25,7 +34,7 @@ class SingleInstance {
     // A plain Unix socket watched by the event loop: the client needs no network module.
     int listener_ = -1;
     QSocketNotifier* notifier_ = nullptr;
-    std::function<void(const QStringList&)> onArguments_;
+    std::function<void(const Launch&)> onHandOver_;
 };
 
 } // namespace zv

@@ -207,18 +207,15 @@ void MainWindow::Start() {
     QTimer::singleShot(0, this, [this] { TakeNumber(arguments_); });
 }
 
-void MainWindow::TakeArguments(const QStringList& arguments) {
+void MainWindow::TakeArguments(const QStringList& arguments, const ActivationToken& token) {
     BuildContents(); // a later start may hand over while the login window is still coming up
-    BringForward();
+    BringForward(token);
     TakeNumber(arguments);
 }
 
-void MainWindow::BringForward() {
+void MainWindow::BringForward(const ActivationToken& token) {
     OnTrayEvent(TrayEvent::LeftReleased);
-    if (login_) {
-        login_->raise();
-        login_->activateWindow();
-    }
+    ComeForward(login_ ? static_cast<QWidget*>(login_.data()) : this, token);
 }
 
 void MainWindow::TakeNumber(const QStringList& arguments) {

@@ -1,6 +1,7 @@
 // The main window: the frame with its menu, tray icon, timers and the three tabs.
 #pragma once
 
+#include "gui/base/activation.h"
 #include "gui/base/platform.h"
 #include "gui/main/accounttab.h"
 #include "gui/main/balancewatch.h"
@@ -43,11 +44,13 @@ class MainWindow : public QMainWindow, public TabHost {
     // The start-up steps after the window exists: tray, login window, the window's contents,
     // focus, and a number to dial from the command line.
     void Start();
-    // A later start's command line: brings the window forward and takes a number to dial
-    // from a tel: or callto: link or "--dial NUMBER".
-    void TakeArguments(const QStringList& arguments);
-    // Shows the window as a click on the tray icon does, and the login window in front of it.
-    void BringForward();
+    // A later start's command line: brings the window forward, with the launcher's token where
+    // the later start had one, and takes a number to dial from a tel: or callto: link or
+    // "--dial NUMBER".
+    void TakeArguments(const QStringList& arguments, const ActivationToken& token = {});
+    // Shows the window as a click on the tray icon does, and the login window in front of it;
+    // the one in front takes the keyboard with the token.
+    void BringForward(const ActivationToken& token = {});
 
     // Reads the account again; accepted when the account page was read (and the tabs show
     // what it holds). Tells nothing: callers without a message of their own pass the result

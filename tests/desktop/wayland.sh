@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The client under a Wayland compositor (sway, headless, no GPU): the login window comes up in
 # front of the main window with the keyboard, takes typed keys and signs in against the
-# stand-in portal; a later start hands over with an activation token and the running client
-# comes forward with it.
+# stand-in portal; a later start hands over the launcher's activation token and the running
+# client's window comes forward with it.
 # Usage: wayland.sh [build-dir]
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -90,5 +90,15 @@ check "the portal saw what was typed" \
 check "the main window has the keyboard" until_true 5 focused_is "Zorvane系统-127.0.0.1:$port"
 check "in the callee box" until_true 3 grep -qx 'focus:MainWindow/编辑框_被叫号码' "$geo"
 shot signed-in
+
+echo "a later start from the menu, with the launcher's activation token:"
+swaymsg -q workspace 2
+check "another workspace is in front" until_true 3 focused_is 2
+token=$(python3 "$root/tests/desktop/activation-token.py" com.zorvane.Client)
+check "the launcher got a token" test -n "$token"
+XDG_ACTIVATION_TOKEN="$token" "$prog/zorvane" > "$work/second.log" 2>&1
+check "the later start handed over and ended with 0" test $? -eq 0
+check "the main window came forward with the keyboard" until_true 5 focused_is "Zorvane系统-127.0.0.1:$port"
+shot handed-over
 echo "wayland: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
