@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 
 namespace zv {
 
@@ -110,8 +111,9 @@ void Report(const QString& path) {
     QFile f(path + QStringLiteral(".part"));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(out) == out.size()) {
         f.close();
-        QFile::remove(path);
-        f.rename(path);
+        // Replaced in one step: a reader never finds the file missing.
+        std::rename(QFile::encodeName(f.fileName()).constData(),
+                    QFile::encodeName(path).constData());
     }
 }
 
