@@ -49,8 +49,8 @@ class NoPlatform : public Platform {
     Text SaveFileName(QWidget*, const Text&, const Text&, const Text&) override { return {}; }
     void EndProgram() override {}
     bool Ending() const override { return false; }
-    bool TrayAvailable() const override { return false; }
-    void Notify(const Text&, const Text&) override {}
+    bool CanNotify() override { return false; }
+    void Notify(const Notice&) override {}
 };
 
 // The monotonic clock, the same in every process of the machine.

@@ -12,7 +12,8 @@ packages=(
   dpkg-dev file librsvg2-bin desktop-file-utils appstream
   dbus-daemon gnome-keyring
   qt6-translations-l10n locales
-  sway qt6-wayland wtype grim
+  sway qt6-wayland wtype grim libxcb1-dev
+  dunst
 )
 if [ "${ZORVANE_FUZZ:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 

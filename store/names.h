@@ -58,6 +58,8 @@ inline constexpr const char* kKeyringModule = "zvkeyring.so";
 inline constexpr const char* kUserFolder = "zorvane";
 // The one name of the desktop entry, the icon, the metadata and the keyring's entries.
 inline constexpr const char* kApplicationId = "com.zorvane.Client";
+// The program's name as the desktop's menu shows it (the desktop entry's Name), in UTF-8.
+inline constexpr const char* kApplicationName = "Zorvane 一号通";
 } // namespace names
 
 } // namespace zv

@@ -42,9 +42,16 @@ TEST_F(BalanceTest, RedBelowTheThresholdAndOneNotificationEachTimeItFalls) {
     Refresh("3.20");
     EXPECT_TRUE(Red());
     ASSERT_EQ(platform.notices.size(), 1u);
-    EXPECT_EQ(platform.notices[0].first, Gbk("余额不足"));
-    EXPECT_EQ(platform.notices[0].second,
+    EXPECT_EQ(platform.notices[0].title, Gbk("余额不足"));
+    EXPECT_EQ(platform.notices[0].text,
               Gbk("当前余额 3.20 元，低于提醒金额 5.00 元。\n请及时充值：") + PayPage());
+    // Its button opens the pay page; a click on it brings the main window forward.
+    EXPECT_EQ(platform.notices[0].actionCaption, Gbk("充值"));
+    platform.notices[0].action();
+    EXPECT_EQ(platform.urls, std::vector<Text>{PayPage()});
+    main->hide();
+    platform.notices[0].activated();
+    EXPECT_TRUE(main->isVisible());
     Refresh("2.00");
     EXPECT_TRUE(Red());
     EXPECT_EQ(platform.notices.size(), 1u) << "still the same fall";
@@ -62,12 +69,12 @@ TEST_F(BalanceTest, RedBelowTheThresholdAndOneNotificationEachTimeItFalls) {
     Refresh("4.99");
     EXPECT_TRUE(Red());
     ASSERT_EQ(platform.notices.size(), 2u) << "a new fall after it had risen";
-    EXPECT_NE(platform.notices[1].second.find(Gbk("当前余额 4.99 元")), Text::npos);
+    EXPECT_NE(platform.notices[1].text.find(Gbk("当前余额 4.99 元")), Text::npos);
     EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(BalanceTest, WithoutANotificationAreaAMessageBoxAtTheNextSignIn) {
-    platform.trayAvailable = false;
+    platform.notifies = false;
     Refresh("3.20");
     EXPECT_TRUE(Red());
     EXPECT_TRUE(platform.notices.empty());

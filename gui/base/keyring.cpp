@@ -1,11 +1,10 @@
 #include "gui/base/keyring.h"
 
+#include "gui/base/platform.h"
 #include "gui/base/qtext.h"
 #include "store/settings.h"
 
-#include <cstdlib>
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace zv {
 
@@ -28,16 +27,6 @@ struct Module {
 Module& Mod() {
     static Module m;
     return m;
-}
-
-// A session bus to ask, found without connecting: the address in the environment, or the
-// user bus socket that systemd keeps in the runtime folder.
-bool SessionBusNamed() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS")) return *address != '\0';
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st;
-    return runtime && *runtime && ::stat((Text(runtime) + "/bus").c_str(), &st) == 0 &&
-           S_ISSOCK(st.st_mode);
 }
 
 template <typename F> bool Bind(void* lib, F& slot, const char* name) {

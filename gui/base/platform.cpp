@@ -1,5 +1,6 @@
 #include "gui/base/platform.h"
 
+#include "gui/base/notifier.h"
 #include "gui/base/qtext.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QSystemTrayIcon>
 #include <QTranslator>
 #include <QUrl>
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace zv {
 
@@ -117,16 +120,51 @@ void UseQtTranslation() {
         delete translator;
 }
 
+DesktopPlatform::DesktopPlatform() = default;
+DesktopPlatform::~DesktopPlatform() = default;
+
+bool SessionBusNamed() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS")) return *address != '\0';
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    return runtime && *runtime && ::stat((Text(runtime) + "/bus").c_str(), &st) == 0 &&
+           S_ISSOCK(st.st_mode);
+}
+
 bool DesktopPlatform::TrayAvailable() const {
     return tray_ && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void DesktopPlatform::Notify(const Text& title, const Text& text) {
-    if (tray_) tray_->showMessage(ToQ(title), ToQ(text), QSystemTrayIcon::Warning, 20000);
+Notifier& DesktopPlatform::DesktopNotifier() {
+    if (!notifier_) notifier_ = std::make_unique<Notifier>();
+    return *notifier_;
+}
+
+bool DesktopPlatform::CanNotify() {
+    return DesktopNotifier().Available() || TrayAvailable();
+}
+
+void DesktopPlatform::Notify(const Notice& notice) {
+    if (DesktopNotifier().Available())
+        DesktopNotifier().Send(notice, [this, notice] { NotifyInTray(notice); });
+    else
+        NotifyInTray(notice);
+}
+
+void DesktopPlatform::NotifyInTray(const Notice& notice) {
+    if (!TrayAvailable()) {
+        if (notice.unseen) notice.unseen();
+        return;
+    }
+    trayNotice_ = notice;
+    tray_->showMessage(ToQ(notice.title), ToQ(notice.text), QSystemTrayIcon::Warning, 20000);
 }
 
 void DesktopPlatform::UseTray(QSystemTrayIcon* tray) {
     tray_ = tray;
+    QObject::connect(tray, &QSystemTrayIcon::messageClicked, tray, [this] {
+        if (trayNotice_.activated) trayNotice_.activated();
+    });
 }
 
 Text DesktopPlatform::SaveFileName(QWidget* parent, const Text& caption, const Text& filter,

@@ -6,10 +6,24 @@
 
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <functional>
+#include <memory>
 
 class QWidget;
 
 namespace zv {
+
+class Notifier;
+
+// A notice on the desktop.
+struct Notice {
+    Text title;
+    Text text;
+    Text actionCaption;              // a button on the notice, when action is set
+    std::function<void()> action;    // run by the button
+    std::function<void()> activated; // run by a click on the notice itself
+    std::function<void()> unseen;    // run when the desktop could not show it after all
+};
 
 // Answers of a message box.
 enum MessageAnswer { kOk = 0, kCancel = 1, kAbort = 2, kRetry = 3, kIgnore = 4, kYes = 5, kNo = 6 };
@@ -51,15 +65,18 @@ class Platform {
                               const Text& suggested) = 0;
     virtual void EndProgram() = 0;
     virtual bool Ending() const = 0;
-    // True when the desktop has a notification area that can show a notification.
-    virtual bool TrayAvailable() const = 0;
-    // A notification from the notification-area icon.
-    virtual void Notify(const Text& title, const Text& text) = 0;
+    // True when the desktop shows notices: its notification service is on the session bus,
+    // or a notification area can show them.
+    virtual bool CanNotify() = 0;
+    // A notice through the desktop's notification service, else the notification-area icon's.
+    virtual void Notify(const Notice& notice) = 0;
 };
 
 // The real services of the desktop.
 class DesktopPlatform : public Platform {
   public:
+    DesktopPlatform();
+    ~DesktopPlatform() override;
     int MessageBox(const Text& text, int style, const Text& title = {}) override;
     bool OpenUrl(const Text& url) override;
     Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) override;
@@ -67,20 +84,30 @@ class DesktopPlatform : public Platform {
                       const Text& suggested) override;
     void EndProgram() override;
     bool Ending() const override { return ending_; }
-    bool TrayAvailable() const override;
-    void Notify(const Text& title, const Text& text) override;
-    // The icon that shows the notifications: the main window's.
+    bool CanNotify() override;
+    void Notify(const Notice& notice) override;
+    // The icon that shows the notices where the desktop has no notification service: the main
+    // window's.
     void UseTray(QSystemTrayIcon* tray);
 
   private:
+    bool TrayAvailable() const;
+    Notifier& DesktopNotifier();
+    void NotifyInTray(const Notice& notice);
     bool ending_ = false;
     QPointer<QSystemTrayIcon> tray_;
-    QString lastFolder_; // of the file chosen last in an open-file dialog
+    Notice trayNotice_;                  // the notice the tray shows last, for a click on it
+    std::unique_ptr<Notifier> notifier_; // made when the first notice is due
+    QString lastFolder_;                 // of the file chosen last in an open-file dialog
 };
 
 // Opens an address in the default browser; when none can be opened, says so and shows the
 // address to copy.
 void OpenInBrowser(Platform& platform, const Text& url);
+
+// A session bus to ask, found without connecting (nor starting one): the address in the
+// environment, or the user bus socket that systemd keeps in the runtime folder.
+bool SessionBusNamed();
 
 // Qt's own texts (standard dialogs, their buttons, the edit boxes' menus) in the person's
 // language, from Qt's translations folder, when a translation is installed there.

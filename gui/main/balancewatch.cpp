@@ -6,8 +6,9 @@
 
 namespace zv {
 
-BalanceWatch::BalanceWatch(Platform& platform, std::function<void(bool)> colour)
-    : platform_(platform), colour_(std::move(colour)) {}
+BalanceWatch::BalanceWatch(Platform& platform, std::function<void(bool)> colour,
+                           std::function<void()> bringForward)
+    : platform_(platform), colour_(std::move(colour)), bringForward_(std::move(bringForward)) {}
 
 Text BalanceWatch::Message(const Text& balance, long long threshold) {
     return Gbk("当前余额 ") + balance + Gbk("，低于提醒金额 ") + FormatAmount(threshold) +
@@ -22,8 +23,18 @@ void BalanceWatch::Check(const Text& balance) {
     if (!watch_.low()) untold_ = false;
     if (r.low && (r.fell || untold_)) {
         const Text text = Message(balance, threshold);
-        if (r.fell && platform_.TrayAvailable()) {
-            platform_.Notify(Gbk("余额不足"), text);
+        if (r.fell && platform_.CanNotify()) {
+            Platform& platform = platform_;
+            platform_.Notify(
+                {Gbk("余额不足"), text, Gbk("充值"),
+                 [&platform] { OpenInBrowser(platform, HttpAddress(SiteHost(), paths::kPay)); },
+                 bringForward_,
+                 // A service that could not show it after all: told at the sign-in.
+                 [this, text] {
+                     if (!watch_.low()) return;
+                     untold_ = true;
+                     untoldText_ = text;
+                 }});
         } else {
             untold_ = true;
             untoldText_ = text;

@@ -1,5 +1,6 @@
 // The balance watch: below the threshold of config.ini the balance label turns red, and
-// each fall below is told once, by a notification or, without a notification area, by a
+// each fall below is told once, by a notice on the desktop (its button opens the pay page, a
+// click on it brings the main window forward) or, where the desktop shows no notices, by a
 // message box at the next sign-in.
 #pragma once
 
@@ -14,8 +15,9 @@ namespace zv {
 
 class BalanceWatch {
   public:
-    // colour shows whether the balance is low (true) or not.
-    BalanceWatch(Platform& platform, std::function<void(bool low)> colour);
+    // colour shows whether the balance is low (true) or not; bringForward shows the main window.
+    BalanceWatch(Platform& platform, std::function<void(bool low)> colour,
+                 std::function<void()> bringForward);
     // After each refresh that read the account page, with the balance it shows.
     void Check(const Text& balance);
     // The colour by the balance read last, after the threshold changed.
@@ -30,6 +32,7 @@ class BalanceWatch {
   private:
     Platform& platform_;
     std::function<void(bool)> colour_;
+    std::function<void()> bringForward_;
     std::optional<long long> lastBalance_;
     LowBalanceWatch watch_;
     bool untold_ = false;

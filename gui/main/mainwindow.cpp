@@ -91,7 +91,7 @@ void MainWindow::BuildContents() {
     connect(时钟_更新公告, &QTimer::timeout, this, [this] { TickBanner(); });
 
     balanceWatch = std::make_unique<BalanceWatch>(
-        platform_, [this](bool low) { dialTab->ShowBalanceLow(low); });
+        platform_, [this](bool low) { dialTab->ShowBalanceLow(low); }, [this] { BringForward(); });
 
     const int menuHeight = menuBar()->sizeHint().height();
     if (freeMode) {

@@ -52,10 +52,8 @@ class FakePlatform : public zv::Platform {
     }
     void EndProgram() override { ++ends; }
     bool Ending() const override { return ends > 0; }
-    bool TrayAvailable() const override { return trayAvailable; }
-    void Notify(const zv::Text& title, const zv::Text& text) override {
-        notices.push_back({title, text});
-    }
+    bool CanNotify() override { return notifies; }
+    void Notify(const zv::Notice& notice) override { notices.push_back(notice); }
 
     std::vector<BoxCall> boxes;
     std::deque<int> answers;
@@ -65,8 +63,8 @@ class FakePlatform : public zv::Platform {
     std::deque<zv::Text> files;
     std::function<void(const BoxCall&)> onBox;
     int ends = 0;
-    bool trayAvailable = true;
-    std::vector<std::pair<zv::Text, zv::Text>> notices; // title, text
+    bool notifies = true; // what CanNotify answers
+    std::vector<zv::Notice> notices;
 };
 
 } // namespace zvtest
