@@ -13,7 +13,7 @@ packages=(
   dbus-daemon gnome-keyring
   qt6-translations-l10n locales
   sway qt6-wayland wtype grim libxcb1-dev
-  dunst
+  dunst at-spi2-core python3-pyatspi
 )
 if [ "${ZORVANE_FUZZ:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 
