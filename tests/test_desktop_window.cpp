@@ -312,4 +312,24 @@ TEST(HandOver, CarriesTheLaunchersToken) {
     std::system(("rm -rf '" + run + "'").c_str());
 }
 
+// A message box belongs to the window in front, that asks it.
+TEST(MessageBoxOwner, TheWindowInFront) {
+    QWidget asking;
+    asking.show();
+    QApplication::setActiveWindow(&asking);
+    ASSERT_EQ(QApplication::activeWindow(), &asking);
+    DesktopPlatform platform;
+    QWindow* tiedTo = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible()) return;
+        tiedTo = box->windowHandle()->transientParent();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start(5);
+    platform.MessageBox("x", box::kOkButton);
+    EXPECT_EQ(tiedTo, asking.windowHandle());
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "gui/base/notifier.h"
 #include "gui/base/qtext.h"
+#include "gui/base/widgets.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -49,6 +50,9 @@ int DesktopPlatform::MessageBox(const Text& text, int style, const Text& title) 
     if (ending_) return kCancel;
     QMessageBox box(IconOf(style), title.empty() ? U("信息：") : ToQ(title), ToQ(text));
     box.setWindowModality(Qt::ApplicationModal);
+    // It belongs to the window that asks: the one in front.
+    QWidget* asking = QApplication::activeModalWidget();
+    BelongTo(&box, asking ? asking : QApplication::activeWindow());
     // What a box says can be selected and copied, an address above all.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     struct Button {
