@@ -104,6 +104,15 @@ sign_in() { # password
 }
 
 step "sign in with the account, the password and the captcha's digits"
+active_is() { [ "$(xdotool getactivewindow getwindowname 2> /dev/null)" = "$1" ]; }
+check "the login window comes up in front, with the keyboard" until_true 15 active_is "Zorvane登陆"
+check "in the account box" until_true 5 grep -qsx 'focus:LoginWindow/编辑框_用户' "$geo"
+transient_for_main() { # the active window's WM_TRANSIENT_FOR is the main window
+  local main
+  main=$(xdotool search --name 'Zorvane系统' 2> /dev/null | head -1) || return 1
+  xprop -id "$(xdotool getactivewindow)" WM_TRANSIENT_FOR | grep -q "# $(printf '0x%x' "$main")\$"
+}
+check "it belongs to the main window" transient_for_main
 check "the login window closes after the sign-in" sign_in 0 "$password"
 check "the portal saw the login" in_log "POST /views/customer.mvc?method=login HTTP/1.1 j_username=$account&j_password=$password"
 check "the account page was read for the overview" in_log "GET /views/myzorvane/main.jsp"
