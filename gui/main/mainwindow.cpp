@@ -194,7 +194,7 @@ void MainWindow::Start() {
     // A Wayland compositor ties a window to the one it belongs to only when that one is on
     // the screen already, and gives the keyboard to the window that came last: the main window
     // comes first there. X11 window managers tie them whatever comes first, so the login
-    // window needs not wait for the main window's contents.
+    // window need not wait for the main window's contents.
     if (QGuiApplication::platformName() == QLatin1String("wayland")) {
         BuildContents();
         show();
