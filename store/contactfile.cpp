@@ -779,7 +779,7 @@ Text ContactFileBytes(const std::vector<Contact>& contacts, ExportFormat format)
 }
 
 bool WriteContactFile(const Text& path, const std::vector<Contact>& contacts, ExportFormat format) {
-    return !path.empty() && ReplaceFile(path, ContactFileBytes(contacts, format));
+    return !path.empty() && ReplaceFile(path, ContactFileBytes(contacts, format), Access::Shared);
 }
 
 } // namespace zv

@@ -58,7 +58,8 @@ enum class ExportFormat { Csv, VCard };
 // The bytes of an export: CSV in UTF-8 with the byte-order mark, header "姓名,电话号码,QQ";
 // or vCard 3.0 in UTF-8 with the QQ number as X-QQ. Both with CR LF line ends.
 Text ContactFileBytes(const std::vector<Contact>& contacts, ExportFormat format);
-// Writes them through ReplaceFile; false when the file could not be written.
+// Writes them through ReplaceFile as a file made to be shared (the umask gives its mode);
+// false when the file could not be written.
 bool WriteContactFile(const Text& path, const std::vector<Contact>& contacts, ExportFormat format);
 
 } // namespace zv
