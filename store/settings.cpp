@@ -104,6 +104,10 @@ Process PortableFiles(const Text& dir) {
     return p;
 }
 
+Text XdgBaseFolder(const EnvLookup& env, const char* variable, const char* underHome) {
+    return BaseFolder(env, variable, underHome);
+}
+
 Text ExecutableFolder() {
     char buf[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);

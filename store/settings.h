@@ -35,6 +35,10 @@ const Process& Proc();
 using EnvLookup = std::function<Text(const char* name)>;
 Text SystemEnv(const char* name);
 
+// An XDG base folder ("XDG_CONFIG_HOME" and the like): the variable when it holds an
+// absolute path, else underHome (".config") in the home folder. No trailing "/".
+Text XdgBaseFolder(const EnvLookup& env, const char* variable, const char* underHome);
+
 // The folder of the running executable, without a trailing "/"; "." when it cannot be told.
 Text ExecutableFolder();
 

@@ -1,3 +1,4 @@
+#include "store/autostart.h"
 #include "store/files.h"
 #include "store/profile.h"
 #include "store/settings.h"
@@ -250,6 +251,41 @@ TEST_F(LocationsTest, AnExportGetsTheModeOfANewFileAndARewriteKeepsItsMode) {
     EXPECT_TRUE(ReplaceFile(root + "/private.ini", "d"));
     EXPECT_EQ(Mode(root + "/private.ini"), 0600u) << "the program's own new files stay private";
     ::umask(before);
+}
+
+TEST_F(LocationsTest, StartingWithTheDesktopWritesAValidEntryAndRemovesIt) {
+    const Text home = root + "/home";
+    auto env = [&home](const char* name) { return Text(name) == "HOME" ? home : Text(); };
+    const Text entry = AutostartPath(env);
+    EXPECT_EQ(entry, home + "/.config/autostart/com.zorvane.Client.desktop");
+    EXPECT_EQ(AutostartPath([](const char* name) { return Text(name) == "XDG_CONFIG_HOME" ? "/x/c/" : ""; }),
+              "/x/c/autostart/com.zorvane.Client.desktop");
+    EXPECT_FALSE(AutostartEnabled(entry));
+    // A portable copy may sit anywhere: the path is quoted as the desktop entry rules ask.
+    struct Row {
+        Text executable, exec;
+    };
+    const std::vector<Row> rows = {
+        {"/usr/bin/zorvane", "Exec=/usr/bin/zorvane\n"},
+        {"/opt/my apps/$x\"%/zorvane", "Exec=\"/opt/my apps/\\\\$x\\\\\"%%/zorvane\"\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.executable);
+        ASSERT_TRUE(SetAutostart(entry, true, r.executable));
+        EXPECT_TRUE(AutostartEnabled(entry));
+        const Text text = Bytes(entry);
+        EXPECT_NE(text.find(r.exec), Text::npos) << text;
+        EXPECT_EQ(text.find("Hidden"), Text::npos) << "started with the desktop, it shows as at any start";
+        if (std::system("command -v desktop-file-validate > /dev/null") == 0) {
+            EXPECT_EQ(std::system(("desktop-file-validate '" + entry + "'").c_str()), 0);
+        }
+    }
+    ASSERT_TRUE(SetAutostart(entry, false, ""));
+    EXPECT_FALSE(AutostartEnabled(entry));
+    EXPECT_TRUE(SetAutostart(entry, false, "")) << "nothing to remove is no failure";
+    // Root can write anywhere: a file where the folder must be is what fails for root too.
+    ASSERT_TRUE(ReplaceFile(root + "/blocked", ""));
+    EXPECT_FALSE(SetAutostart(root + "/blocked/autostart/x.desktop", true, "/usr/bin/zorvane"));
 }
 
 } // namespace

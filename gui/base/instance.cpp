@@ -164,6 +164,8 @@ private:
     QByteArray buffer_;
 };
 
+SingleInstance::SingleInstance() : SingleInstance(Limits()) {}
+
 SingleInstance::SingleInstance(Limits limits) : limits_(limits) {}
 
 SingleInstance::~SingleInstance() {

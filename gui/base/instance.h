@@ -26,7 +26,8 @@ public:
         kNoAnswer,   // a client lives but could not be reached in time; its socket is kept
     };
 
-    explicit SingleInstance(Limits limits = {});
+    SingleInstance();
+    explicit SingleInstance(Limits limits);
     // A client that listened removes its socket and its lock.
     ~SingleInstance();
     // Each later start's arguments reach onArguments once this start is the first. A socket

@@ -7,6 +7,7 @@
 #include "portal/banner.h"
 #include "portal/dialnumber.h"
 #include "portal/endpoints.h"
+#include "store/autostart.h"
 #include "store/settings.h"
 
 #include <QApplication>
@@ -190,6 +191,17 @@ void MainWindow::BuildMenu() {
     menuProgram->addSeparator();
     item("通话记录(&L)", [this] { OpenHistory(); });
     item("余额提醒(&B)...", [this] { OpenBalanceAlert(); });
+    // Starting with the desktop is an autostart entry, there or not; the item shows which.
+    QAction* autostart = menuProgram->addAction(U("开机时启动"));
+    autostart->setObjectName(U("开机时启动"));
+    autostart->setCheckable(true);
+    connect(menuProgram, &QMenu::aboutToShow, autostart,
+            [autostart] { autostart->setChecked(AutostartEnabled(AutostartPath())); });
+    connect(autostart, &QAction::triggered, this, [this, autostart](bool on) {
+        if (!SetAutostart(AutostartPath(), on, QCoreApplication::applicationFilePath().toStdString()))
+            platform_.MessageBox(Gbk("无法更改开机时启动的设置。"), box::kOkButton | box::kExclamationIcon);
+        autostart->setChecked(AutostartEnabled(AutostartPath()));
+    });
     menuProgram->addSeparator();
     item("关于Zorvane(&A)", [this] { OpenAbout(); });
     menuProgram->addSeparator();
