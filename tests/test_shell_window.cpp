@@ -30,7 +30,8 @@ TEST_F(ShellTest, MenuItemsOpenTheSitePagesAndWindows) {
     };
     const std::vector<QString> order = {U("主页(&H)"),        U("充值(&P)"),         QString(), U("号码选择(&R)"),
                                         U("切换账号(&C)"),    QString(),             U("通话记录(&L)"),
-                                        U("余额提醒(&B)..."), QString(),             U("关于Zorvane(&A)"),
+                                        U("余额提醒(&B)..."), U("开机时启动"),       QString(),
+                                        U("关于Zorvane(&A)"),
                                         QString(),            U("退出(&Q)")};
     const auto actions = main->menuProgram->actions();
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(order.size()));
