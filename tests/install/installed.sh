@@ -161,7 +161,11 @@ modules="$dest/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/zorvane"
 check "its modules load from the installation's private folder" \
   until_true 5 bash -c "grep -q '$modules/zvsound.so' /proc/$client/maps && grep -q '$modules/Skin.so' /proc/$client/maps"
 entry="$XDG_CONFIG_HOME/autostart/$id.desktop"
-wrote() { toggle_autostart && until_true 5 test -f "$entry"; }
+wrote() {
+  program_menu 开机时启动 || return 1
+  import -window root "$build/installed-menu.png" 2> /dev/null || true
+  click menu:开机时启动 && until_true 5 test -f "$entry"
+}
 removed() { toggle_autostart && until_true 5 test ! -e "$entry"; }
 check "\"开机时启动\" writes an autostart entry" wrote
 check "a valid one that starts this client, not hidden" \
