@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
 
     // Answered before any display or running client is involved.
     const Text program = ProgramName(argc > 0 ? argv[0] : nullptr);
-    const zv::CommandLine line = zv::ParseCommandLine(TextList(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const zv::CommandLine line =
+        zv::ParseCommandLine(TextList(argv + (argc > 0 ? 1 : 0), argv + argc));
     switch (line.command) {
     case zv::Command::kHelp:
         std::fputs(zv::HelpText(program).c_str(), stdout);
@@ -68,9 +69,10 @@ int main(int argc, char** argv) {
     // A second start hands its command line to the running client and ends.
     zv::SingleInstance instance;
     zv::MainWindow* running = nullptr;
-    const auto claim = instance.Claim(QCoreApplication::arguments(), [&running](const QStringList& arguments) {
-        if (running) running->TakeArguments(arguments);
-    });
+    const auto claim =
+        instance.Claim(QCoreApplication::arguments(), [&running](const QStringList& arguments) {
+            if (running) running->TakeArguments(arguments);
+        });
     if (claim == zv::SingleInstance::Claimed::kHandedOver) return zv::kExitOk;
     if (claim == zv::SingleInstance::Claimed::kNoAnswer) {
         std::fprintf(stderr, "%s：正在运行的客户端没有应答。\n", program.c_str());
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
     });
 
     zv::StartGeometryReport();
-    zv::MainWindow window(platform, QCoreApplication::arguments(), zv::MainWindow::Build::LoginFirst);
+    zv::MainWindow window(platform, QCoreApplication::arguments(),
+                          zv::MainWindow::Build::LoginFirst);
     running = &window;
     platform.UseTray(window.tray);
     window.Start();

@@ -8,11 +8,14 @@ namespace {
 
 // Qt's own options, which QApplication takes out of the arguments later; each may be written
 // with one dash or two, and one that takes a value as "-name value" or "-name=value".
+// clang-format off
 constexpr std::string_view kQtWithValue[] = {
     "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "geometry", "title", "icon", "name", "style", "stylesheet",
-    "qmljsdebugger", "dialogs", "fontengine"};
-constexpr std::string_view kQtAlone[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+    "qwindowtitle", "session", "display", "geometry", "title", "icon", "name", "style",
+    "stylesheet", "qmljsdebugger", "dialogs", "fontengine"};
+constexpr std::string_view kQtAlone[] = {"reverse", "widgetcount", "nograb", "dograb", "sync",
+                                         "testability"};
+// clang-format on
 
 // The program's own options. Verbs that act and end go here too, each with its Command.
 struct Option {
@@ -59,9 +62,13 @@ CommandLine ParseCommandLine(const TextList& arguments) {
         }
         if (known) continue;
         switch (QtOptionOf(a)) {
-        case QtOption::kWithValue: ++i; continue;
-        case QtOption::kAlone: continue;
-        case QtOption::kNone: break;
+        case QtOption::kWithValue:
+            ++i;
+            continue;
+        case QtOption::kAlone:
+            continue;
+        case QtOption::kNone:
+            break;
         }
         return {Command::kBadUsage, a};
     }
@@ -69,9 +76,10 @@ CommandLine ParseCommandLine(const TextList& arguments) {
 }
 
 Text HelpText(const Text& program) {
-    return "用法：" + program + " [/free] [tel:号码 | callto:号码 | --dial 号码]\n" +
-           "      " + program + " -h | --help\n" +
-           "      " + program + " -v | --version\n"
+    const Text indent = "      " + program;
+    return "用法：" + program + " [/free] [tel:号码 | callto:号码 | --dial 号码]\n" + indent +
+           " -h | --help\n" + indent +
+           " -v | --version\n"
            "\n"
            "Zorvane 一号通客户端：在线拨打回拨电话，查看余额与赠送通话时间，管理转接号码与\n"
            "呼转设置，修改门户密码，保存本地电话簿。客户端已在运行时，号码交给它并在确认后拨打。\n"

@@ -17,7 +17,8 @@ namespace {
 Text ExecArgument(const Text& path) {
     bool plain = !path.empty();
     for (unsigned char c : path)
-        if (!(std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '+')) plain = false;
+        if (!(std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '+'))
+            plain = false;
     if (plain) return path;
     Text quoted = "\"";
     for (char c : path) {
@@ -28,12 +29,15 @@ Text ExecArgument(const Text& path) {
     return quoted + "\"";
 }
 
-Text FolderOf(const Text& path) { return path.substr(0, path.rfind('/')); }
+Text FolderOf(const Text& path) {
+    return path.substr(0, path.rfind('/'));
+}
 
 } // namespace
 
 Text AutostartPath(const EnvLookup& env) {
-    return XdgBaseFolder(env, "XDG_CONFIG_HOME", ".config") + "/autostart/" + names::kApplicationId + ".desktop";
+    return XdgBaseFolder(env, "XDG_CONFIG_HOME", ".config") + "/autostart/" +
+           names::kApplicationId + ".desktop";
 }
 
 bool AutostartEnabled(const Text& entryPath) {
@@ -49,14 +53,16 @@ Text AutostartEntry(const Text& executable) {
                 "Name[zh_CN]=Zorvane 一号通\n"
                 "Comment=Start the Zorvane client with the desktop\n"
                 "Comment[zh_CN]=开机时启动 Zorvane 一号通客户端\n") +
-           "Exec=" + exec + "\n" + "TryExec=" + exec + "\n" + "Icon=" + names::kApplicationId + "\n" +
+           "Exec=" + exec + "\n" + "TryExec=" + exec + "\n" + "Icon=" + names::kApplicationId +
+           "\n" +
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }
 
 bool SetAutostart(const Text& entryPath, bool on, const Text& executable) {
     if (!on) return ::unlink(entryPath.c_str()) == 0 || errno == ENOENT;
-    return EnsureFolder(FolderOf(entryPath), 0700) && ReplaceFile(entryPath, AutostartEntry(executable), Access::Shared);
+    return EnsureFolder(FolderOf(entryPath), 0700) &&
+           ReplaceFile(entryPath, AutostartEntry(executable), Access::Shared);
 }
 
 } // namespace zv

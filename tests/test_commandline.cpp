@@ -22,7 +22,9 @@ TEST(CommandLine, EachArgumentListGivesItsCommand) {
         // Qt's options with their values, in each spelling.
         {{"-platform", "offscreen", "tel:1"}, Command::kRun, ""},
         {{"--platform", "xcb"}, Command::kRun, ""},
-        {{"-display", ":1", "-style=Fusion", "-reverse", "--qwindowgeometry", "300x500"}, Command::kRun, ""},
+        {{"-display", ":1", "-style=Fusion", "-reverse", "--qwindowgeometry", "300x500"},
+         Command::kRun,
+         ""},
         {{"-platform", "-h"}, Command::kRun, ""}, // "-h" is the platform's name here
         {{"-h"}, Command::kHelp, ""},
         {{"--help"}, Command::kHelp, ""},
@@ -39,7 +41,8 @@ TEST(CommandLine, EachArgumentListGivesItsCommand) {
     };
     for (const Row& r : rows) {
         Text shown;
-        for (const Text& a : r.arguments) shown += a + " ";
+        for (const Text& a : r.arguments)
+            shown += a + " ";
         SCOPED_TRACE(shown);
         const CommandLine line = ParseCommandLine(r.arguments);
         EXPECT_EQ(line.command, r.command);
@@ -49,7 +52,8 @@ TEST(CommandLine, EachArgumentListGivesItsCommand) {
 
 TEST(CommandLine, TheUsageNamesTheProgramAndTheOptions) {
     const Text help = HelpText("zorvane");
-    for (const char* part : {"zorvane -h | --help", "--version", "--dial", "tel:", "/free", "2 命令行有误"})
+    for (const char* part :
+         {"zorvane -h | --help", "--version", "--dial", "tel:", "/free", "2 命令行有误"})
         EXPECT_NE(help.find(part), Text::npos) << part;
     const Text usage = ShortUsage("zorvane", "--frob");
     EXPECT_NE(usage.find("--frob"), Text::npos);

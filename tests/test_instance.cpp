@@ -23,7 +23,7 @@ using namespace zv;
 namespace {
 
 class InstanceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/zvinstXXXXXX";
         folder = mkdtemp(tmpl);
@@ -32,7 +32,8 @@ protected:
         ASSERT_FALSE(path.isEmpty());
     }
     void TearDown() override {
-        for (int fd : clients) ::close(fd);
+        for (int fd : clients)
+            ::close(fd);
         qunsetenv("XDG_RUNTIME_DIR");
         std::system(("rm -rf '" + folder.toStdString() + "'").c_str());
     }
@@ -72,7 +73,8 @@ constexpr SingleInstance::Limits kQuick{1500, 300, 4};
 TEST_F(InstanceTest, AFloodOfIdleConnectionsIsBoundedAndClosedAndAHandOverStillGetsThrough) {
     SingleInstance running(kQuick);
     ASSERT_EQ(running.Claim({QStringLiteral("zorvane")}, take), SingleInstance::Claimed::kFirst);
-    for (int i = 0; i < 40; ++i) Idle();
+    for (int i = 0; i < 40; ++i)
+        Idle();
     ASSERT_GT(clients.size(), 20u);
     int most = 0;
     for (int i = 0; i < 20; ++i) {
@@ -80,7 +82,8 @@ TEST_F(InstanceTest, AFloodOfIdleConnectionsIsBoundedAndClosedAndAHandOverStillG
         most = std::max(most, running.OpenConnections());
     }
     EXPECT_LE(most, kQuick.maxConnections);
-    for (int i = 0; i < 40; ++i) Idle(); // still coming
+    for (int i = 0; i < 40; ++i)
+        Idle(); // still coming
     std::atomic<int> outcome{-1};
     std::thread later = LaterStart(QStringLiteral("tel:13900000002"), kQuick, outcome);
     QTRY_COMPARE_WITH_TIMEOUT(received.value(1), QStringLiteral("tel:13900000002"), 5000);
@@ -90,7 +93,8 @@ TEST_F(InstanceTest, AFloodOfIdleConnectionsIsBoundedAndClosedAndAHandOverStillG
     QTRY_COMPARE_WITH_TIMEOUT(running.OpenConnections(), 0, 5000);
     for (int fd : clients) {
         char c;
-        QTRY_VERIFY_WITH_TIMEOUT(::recv(fd, &c, 1, MSG_DONTWAIT) == 0 || (errno != EAGAIN && errno != EWOULDBLOCK),
+        QTRY_VERIFY_WITH_TIMEOUT(::recv(fd, &c, 1, MSG_DONTWAIT) == 0 ||
+                                     (errno != EAGAIN && errno != EWOULDBLOCK),
                                  5000);
     }
 }
@@ -125,7 +129,8 @@ TEST_F(InstanceTest, ACrashedClientsSocketIsTakenOverAndAClientThatEndsLeavesNot
         ::close(fd);
         ::close(::open((path + ".lock").constData(), O_CREAT | O_WRONLY, 0600));
         SingleInstance running(kQuick);
-        ASSERT_EQ(running.Claim({QStringLiteral("zorvane")}, take), SingleInstance::Claimed::kFirst);
+        ASSERT_EQ(running.Claim({QStringLiteral("zorvane")}, take),
+                  SingleInstance::Claimed::kFirst);
         std::atomic<int> outcome{-1};
         std::thread later = LaterStart(QStringLiteral("tel:3"), kQuick, outcome);
         QTRY_COMPARE_WITH_TIMEOUT(received.value(1), QStringLiteral("tel:3"), 5000);
@@ -144,7 +149,8 @@ double CpuSeconds() {
 TEST_F(InstanceTest, RunningOutOfDescriptorsDoesNotSpinTheLoop) {
     SingleInstance running(kQuick);
     ASSERT_EQ(running.Claim({QStringLiteral("zorvane")}, take), SingleInstance::Claimed::kFirst);
-    for (int i = 0; i < 20; ++i) Idle();
+    for (int i = 0; i < 20; ++i)
+        Idle();
     // Every descriptor this process may have is taken.
     rlimit before;
     ::getrlimit(RLIMIT_NOFILE, &before);
@@ -152,11 +158,13 @@ TEST_F(InstanceTest, RunningOutOfDescriptorsDoesNotSpinTheLoop) {
     low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 512);
     ::setrlimit(RLIMIT_NOFILE, &low);
     std::vector<int> filler;
-    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        filler.push_back(fd);
     const double cpu = CpuSeconds();
     QTest::qWait(500);
     const double used = CpuSeconds() - cpu;
-    for (int fd : filler) ::close(fd);
+    for (int fd : filler)
+        ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &before);
     EXPECT_LT(used, 0.25) << "the loop was busy while no descriptor was left";
     std::atomic<int> outcome{-1};

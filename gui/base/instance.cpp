@@ -25,15 +25,16 @@ namespace {
 
 constexpr quint32 kMagic = 0x5a56434c; // "ZVCL"
 constexpr qint64 kMaxMessage = 64 * 1024;
-constexpr int kAcceptBatch = 64;   // then the event loop runs again
-constexpr int kPauseMs = 100;      // when no descriptor is left even to refuse one
-constexpr int kRetryMs = 50;       // while the lock's holder is still starting to listen
+constexpr int kAcceptBatch = 64; // then the event loop runs again
+constexpr int kPauseMs = 100;    // when no descriptor is left even to refuse one
+constexpr int kRetryMs = 50;     // while the lock's holder is still starting to listen
 
 // A folder of this user's that nobody else can enter, or false.
 bool PrivateFolder(const QByteArray& path) {
     struct stat st;
     if (::lstat(path.constData(), &st) != 0) {
-        if (::mkdir(path.constData(), 0700) != 0 || ::lstat(path.constData(), &st) != 0) return false;
+        if (::mkdir(path.constData(), 0700) != 0 || ::lstat(path.constData(), &st) != 0)
+            return false;
     }
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
@@ -70,7 +71,8 @@ Reached HandOver(const QByteArray& path, const QByteArray& message, int waitMs) 
     const timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     int r;
-    do r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    do
+        r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     while (r != 0 && errno == EINTR);
     if (r != 0) {
         const int error = errno;
@@ -80,10 +82,12 @@ Reached HandOver(const QByteArray& path, const QByteArray& message, int waitMs) 
     // Connected: the message waits in the client's queue until it reads it.
     qsizetype sent = 0;
     while (sent < message.size()) {
-        const ssize_t n =
-            ::send(fd, message.constData() + sent, static_cast<size_t>(message.size() - sent), MSG_NOSIGNAL);
-        if (n > 0) sent += n;
-        else if (!(n < 0 && errno == EINTR)) break;
+        const ssize_t n = ::send(fd, message.constData() + sent,
+                                 static_cast<size_t>(message.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (!(n < 0 && errno == EINTR))
+            break;
     }
     ::close(fd);
     return sent == message.size() ? Reached::kSent : Reached::kBusy;
@@ -110,9 +114,10 @@ int TakeLock(const QByteArray& path, bool& held) {
 
 // One later start's connection: reads its message, at most kMaxMessage bytes, within idleMs.
 class SingleInstance::Connection : public QObject {
-public:
+  public:
     Connection(int fd, SingleInstance& owner)
-        : QObject(owner.owner_), fd_(fd), owner_(owner), notifier_(fd, QSocketNotifier::Read, this) {
+        : QObject(owner.owner_), fd_(fd), owner_(owner),
+          notifier_(fd, QSocketNotifier::Read, this) {
         owner_.connections_.push_back(this);
         QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Take(); });
         QTimer::singleShot(owner_.limits_.idleMs, this, [this] { Close(); });
@@ -131,7 +136,7 @@ public:
         deleteLater();
     }
 
-private:
+  private:
     void Take() {
         char buf[4096];
         bool ended = false;
@@ -175,7 +180,8 @@ SingleInstance::~SingleInstance() {
         ::close(listener_);
         // Only the socket this client made: the lock kept anyone else from replacing it.
         struct stat st;
-        if (::lstat(socketPath_.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_ino == socketInode_)
+        if (::lstat(socketPath_.constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+            st.st_ino == socketInode_)
             ::unlink(socketPath_.constData());
     }
     if (lock_ >= 0) {
@@ -188,9 +194,11 @@ SingleInstance::~SingleInstance() {
 
 QString SingleInstance::SocketPath() {
     QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || folder[0] != '/') folder = QByteArray("/tmp/") + names::kUserFolder + "-" + QByteArray::number(::geteuid());
+    if (folder.isEmpty() || folder[0] != '/')
+        folder = QByteArray("/tmp/") + names::kUserFolder + "-" + QByteArray::number(::geteuid());
     if (!PrivateFolder(folder)) return {};
-    return QFile::decodeName(folder) + QLatin1Char('/') + QLatin1String(names::kUserFolder) + QLatin1Char('-') + DisplayName() + QStringLiteral(".socket");
+    return QFile::decodeName(folder) + QLatin1Char('/') + QLatin1String(names::kUserFolder) +
+           QLatin1Char('-') + DisplayName() + QStringLiteral(".socket");
 }
 
 SingleInstance::Claimed SingleInstance::Claim(const QStringList& arguments,
@@ -246,7 +254,8 @@ bool SingleInstance::Listen(const QByteArray& path) {
     if (fd < 0) return false;
     struct stat st;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(address.sun_path, S_IRWXU) != 0 || ::listen(fd, 64) != 0 || ::lstat(address.sun_path, &st) != 0) {
+        ::chmod(address.sun_path, S_IRWXU) != 0 || ::listen(fd, 64) != 0 ||
+        ::lstat(address.sun_path, &st) != 0) {
         ::close(fd);
         return false;
     }
@@ -287,7 +296,8 @@ void SingleInstance::Receive() {
 }
 
 void SingleInstance::Accepted(int fd) {
-    if (static_cast<int>(connections_.size()) >= limits_.maxConnections) connections_.front()->Close();
+    if (static_cast<int>(connections_.size()) >= limits_.maxConnections)
+        connections_.front()->Close();
     new Connection(fd, *this);
 }
 

@@ -14,11 +14,11 @@ class QSocketNotifier;
 namespace zv {
 
 class SingleInstance {
-public:
+  public:
     struct Limits {
-        int waitMs = 3000;        // how long a later start tries to reach the running client
-        int idleMs = 2000;        // how long a connection may take to deliver its message
-        int maxConnections = 16;  // connections read at once; a new one closes the oldest
+        int waitMs = 3000;       // how long a later start tries to reach the running client
+        int idleMs = 2000;       // how long a connection may take to deliver its message
+        int maxConnections = 16; // connections read at once; a new one closes the oldest
     };
     enum class Claimed {
         kFirst,      // this client runs: it listens (or, with no safe folder, runs on its own)
@@ -32,14 +32,15 @@ public:
     ~SingleInstance();
     // Each later start's arguments reach onArguments once this start is the first. A socket
     // that no client holds the lock of (one left by a crash) is taken over.
-    Claimed Claim(const QStringList& arguments, std::function<void(const QStringList&)> onArguments);
+    Claimed Claim(const QStringList& arguments,
+                  std::function<void(const QStringList&)> onArguments);
     // The socket's path for this user and display; empty when no safe folder can be had. The
     // lock is the same path with ".lock" added.
     static QString SocketPath();
     // Connections being read now.
     int OpenConnections() const { return static_cast<int>(connections_.size()); }
 
-private:
+  private:
     class Connection;
     void Receive();
     void Accepted(int fd);
