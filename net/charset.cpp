@@ -75,4 +75,38 @@ std::string ConvertCharset(std::string_view bytes, std::string_view from, std::s
     return out;
 }
 
+namespace {
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+} // namespace
+
+std::string GbkToUtf8Lossy(std::string_view gbk) {
+    std::string whole = GbkToUtf8(gbk);
+    if (!whole.empty() || gbk.empty()) return whole;
+    for (size_t i = 0; i < gbk.size();) {
+        const size_t n = IsLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
+        const std::string one = GbkToUtf8(gbk.substr(i, n));
+        whole += one.empty() ? std::string("?") : one;
+        i += n;
+    }
+    return whole;
+}
+
+std::string Utf8ToGbkLossy(std::string_view utf8) {
+    std::string whole = Utf8ToGbk(utf8);
+    if (!whole.empty() || utf8.empty()) return whole;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (i + n > utf8.size()) n = 1;
+        bool sequence = true;
+        for (size_t k = 1; k < n; ++k) sequence = sequence && IsContinuation(static_cast<unsigned char>(utf8[i + k]));
+        if (!sequence) n = 1;
+        const std::string one = Utf8ToGbk(utf8.substr(i, n));
+        // An invalid byte costs one "?", a character GBK lacks one "?" for all of its bytes.
+        whole += one.empty() ? std::string("?") : one;
+        i += n;
+    }
+    return whole;
+}
+
 } // namespace zv

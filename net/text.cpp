@@ -121,9 +121,25 @@ TextList Split(std::string_view text, std::string_view delimiter) {
     return SplitImpl<Text>(text, delimiter, [](unsigned char b) { return IsLeadByte(b); });
 }
 
-std::vector<std::string_view> SplitViewsWithLead(std::string_view text, std::string_view delimiter,
-                                                 unsigned char leadFrom) {
-    return SplitImpl<std::string_view>(text, delimiter, [leadFrom](unsigned char b) { return b >= leadFrom; });
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+Text TrimSpaces(std::string_view text) {
+    size_t b = 0, e = text.size();
+    for (;;) {
+        if (b < e && text[b] == ' ') ++b;
+        else if (e - b >= 2 && text[b] == '\xA1' && text[b + 1] == '\xA1') b += 2;
+        else break;
+    }
+    for (;;) {
+        if (e > b && text[e - 1] == ' ') --e;
+        else if (e - b >= 2 && text[e - 2] == '\xA1' && text[e - 1] == '\xA1') e -= 2;
+        else break;
+    }
+    return Text(text.substr(b, e - b));
 }
 
 Text BytesToText(std::string_view bytes) {

@@ -1,6 +1,8 @@
 // Text: a byte string in GBK. Positions count bytes from 1; a failed search is -1.
 #pragma once
 
+#include "net/charset.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,9 +13,6 @@ namespace zv {
 using Text = std::string;
 using Bytes = std::string;
 using TextList = std::vector<Text>;
-
-// A GBK lead byte: the byte that takes the next one with it.
-inline bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
 // Position (from 1) of the first occurrence at or after start, or -1. Matches begin only
 // at character starts; ignoreCase folds the ASCII letters of single-byte characters only.
@@ -27,10 +26,10 @@ Text Middle(std::string_view text, long start, long count);
 // delimiters counts; what follows the last delimiter counts only when it is not empty.
 TextList Split(std::string_view text, std::string_view delimiter);
 
-// Split into views, with a caller's idea of a lead byte (the import file takes every byte
-// from 0x80 as the first of two).
-std::vector<std::string_view> SplitViewsWithLead(std::string_view text, std::string_view delimiter,
-                                                 unsigned char leadFrom);
+// The text without the given single-byte blanks at either end.
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " \t");
+// Half-width spaces and the full-width space (A1 A1) at both ends; tabs and other blanks stay.
+Text TrimSpaces(std::string_view text);
 
 // The bytes up to the first zero byte.
 Text BytesToText(std::string_view bytes);

@@ -3,43 +3,12 @@
 
 #include "net/text.h"
 #include "net/webrequest.h"
+#include "portal/result.h"
 
 #include <array>
 #include <vector>
 
 namespace zv {
-
-// What a reply tells of an operation. Accepted: it holds the portal's success marker.
-// Refused: the portal was never reached, or it answered a whole, readable reply without the
-// marker. Unknown: the reply arrived damaged (cut short, too large, stalled, not convertible),
-// so the portal may well have done what was asked. SignedOut: the portal answered with its
-// sign-in page instead, so the sign-in has lapsed and nothing was done.
-enum class Verdict { Accepted, Refused, Unknown, SignedOut };
-Verdict VerdictOf(RequestEnd end, bool readable, bool holdsMarker);
-
-// How an operation on the portal ended: the verdict on its reply, and how the request ended.
-struct PortalResult {
-    Verdict verdict = Verdict::Refused;
-    RequestEnd end = RequestEnd::Completed;
-    bool accepted() const { return verdict == Verdict::Accepted; }
-};
-
-// The portal answers every request of a session whose sign-in lapsed with its sign-in page: a
-// whole page that carries the sign-in form and lacks "帐户资料管理".
-bool IsSignInPage(const WebReply& reply);
-
-// The line that goes under a failure message to say which kind of failure it was: the portal
-// could not be reached, did not answer in time, answered with a damaged page, or answered and
-// refused. Empty for a success and for a request given up because the program ends.
-Text FailureReason(const PortalResult& result);
-// The message with that line under it.
-Text WithReason(const Text& message, const PortalResult& result);
-
-// Judges a reply by the portal's success marker (a UTF-8 literal), searched in the reply's
-// body (the text between "<body>" and "</body>") or in the whole reply, after converting it
-// from UTF-8 to toSet ("GB2312" or "char"). The sign-in page in its place is SignedOut.
-enum class ReplyPart { Body, Whole };
-PortalResult JudgeReply(const WebReply& reply, ReplyPart part, const char* toSet, const char* markerUtf8);
 
 // The login body; each value as typed but for the bytes the form encoding reserves.
 Text LoginBody(const Text& user, const Text& password, const Text& captcha);
@@ -85,10 +54,6 @@ struct OverviewField {
     Text left, right, suffix;
 };
 const std::array<OverviewField, 18>& OverviewFields();
-
-// The body of a page as it arrived, in UTF-8 (the text between "<body>" and "</body>", or a
-// failure text).
-Text PageBody(const Bytes& page, bool* found = nullptr);
 
 // Fetches both pages and reads them.
 AccountOverview ReadAccountOverview(const Text& portalHost);

@@ -8,12 +8,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 // Digits, then optionally "." and at least one digit: the whole in fen, decimals past the
 // second dropped. maxDecimals limits what is accepted after the point.
 std::optional<long long> Fen(std::string_view s, size_t maxWhole, size_t maxDecimals) {
@@ -37,13 +31,13 @@ std::optional<long long> Fen(std::string_view s, size_t maxWhole, size_t maxDeci
 
 } // namespace
 
-std::optional<long long> ParseAmount(std::string_view typed) { return Fen(Trimmed(typed), 7, 2); }
+std::optional<long long> ParseAmount(std::string_view typed) { return Fen(TrimBlanks(typed, " "), 7, 2); }
 
 std::optional<long long> BalanceFen(std::string_view shown) {
     static const Text yuan = Gbk("元");
-    std::string_view s = Trimmed(shown);
+    std::string_view s = TrimBlanks(shown, " ");
     if (s.size() >= yuan.size() && s.substr(s.size() - yuan.size()) == yuan)
-        s = Trimmed(s.substr(0, s.size() - yuan.size()));
+        s = TrimBlanks(s.substr(0, s.size() - yuan.size()), " ");
     const bool negative = !s.empty() && s.front() == '-';
     if (negative) s.remove_prefix(1);
     const auto fen = Fen(s, 12, 12);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "net/text.h"
-#include "portal/account.h"
+#include "portal/result.h"
 
 namespace zv {
 

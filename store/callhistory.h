@@ -2,7 +2,7 @@
 #pragma once
 
 #include "net/text.h"
-#include "store/phonebook.h"
+#include "store/contact.h"
 
 #include <ctime>
 #include <vector>

@@ -3,36 +3,18 @@
 #pragma once
 
 #include "net/text.h"
-#include "store/phonebook.h"
+#include "store/contact.h"
 
 #include <string_view>
 #include <vector>
 
 namespace zv {
 
-// A contact as a file gives it, in GBK; qq is empty when the file has none for it.
-struct ImportedContact {
-    Text name, number, qq;
-};
-
-// Why a file gives no contacts at all.
-enum class ContactFileError {
-    None,
-    Unreadable,     // not a regular file, or it cannot be read
-    TooLarge,       // over kMaxImportFile
-    NoNameColumn,   // a CSV header without a name column
-    NoNumberColumn, // a CSV header without a number column
-    NoTel,          // a vCard file without a single TEL
-};
-
-struct ContactFile {
-    ContactFileError error = ContactFileError::None;
-    std::vector<ImportedContact> contacts; // in file order, duplicates and empty names included
-    // Entries left out while reading.
-    size_t noNumber = 0;   // a name without a number
-    size_t notGbk = 0;     // a name GBK cannot hold
-    size_t unreadable = 0; // a "=" line with more than one "="
-};
+// The largest import file read.
+constexpr size_t kMaxImportFile = 10u << 20;
+// The content of a GBK import file: its bytes up to the first 0x00 or 0x1A outside a
+// double-byte character.
+std::string_view ImportContent(std::string_view bytes);
 
 // Reads a file of at most kMaxImportFile bytes. The text is UTF-8 when it is valid UTF-8 and
 // not plain ASCII (or starts with the byte-order mark), else GBK; both end at the first 0x00
@@ -46,7 +28,7 @@ struct ImportPlan {
     // New and changed contacts, each once, at the place of its first entry in the file with
     // the number (and QQ number) of its last: a later entry for the same name replaces an
     // earlier one, which counts as a duplicate.
-    std::vector<ImportedContact> writes;
+    std::vector<Contact> writes;
     size_t added = 0, changed = 0, unchanged = 0;
     size_t noNumber = 0, noName = 0, notGbk = 0, unreadable = 0, duplicates = 0;
     size_t skipped() const { return noNumber + noName + notGbk + unreadable + duplicates; }

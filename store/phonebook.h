@@ -2,20 +2,12 @@
 #pragma once
 
 #include "net/text.h"
+#include "store/contactfile.h"
 
 #include <string_view>
 #include <vector>
 
 namespace zv {
-
-struct Contact {
-    Text name, number, qq;
-};
-
-struct ImportPlan;
-
-// Half-width spaces and the full-width space (A1 A1) at both ends.
-Text TrimSpaces(const Text& text);
 
 class PhoneBook {
 public:
@@ -38,11 +30,5 @@ public:
 private:
     Text path_;
 };
-
-// The largest import file read.
-constexpr size_t kMaxImportFile = 10u << 20;
-// The content of a GBK import file: its bytes up to the first 0x00 or 0x1A outside a
-// double-byte character.
-std::string_view ImportContent(std::string_view bytes);
 
 } // namespace zv

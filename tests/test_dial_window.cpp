@@ -111,6 +111,56 @@ TEST_F(DialTest, KeypadAppendsAtTheEndAndTheDeleteButtonHasTwoModes) {
     EXPECT_TRUE(Calls().empty());
 }
 
+// What the dialling tab asks of its window, recorded.
+class FakeHost : public TabHost {
+public:
+    Text CustomerId() const override { return id; }
+    PortalResult RefreshAccountOverview() override {
+        ++refreshes;
+        return refreshResult;
+    }
+    void TellRefresh(const PortalResult& r) override { told.push_back(r.verdict); }
+    void SignInLapsed() override { ++lapses; }
+    void ShowPhoneBook() override { ++phoneBooks; }
+    void ShowHistory() override { ++histories; }
+    void CallRecorded() override { ++recorded; }
+    QWidget* HostWindow() override { return nullptr; }
+
+    Text id = "777";
+    PortalResult refreshResult{Verdict::Refused, RequestEnd::Unreachable};
+    int refreshes = 0, lapses = 0, phoneBooks = 0, histories = 0, recorded = 0;
+    std::vector<Verdict> told;
+};
+
+class DialTabAloneTest : public zvtest::WindowTest {};
+
+// The tab needs nothing but its host: it works before any main window exists.
+TEST_F(DialTabAloneTest, TheTabAsksItsHostForWhatLiesOutsideIt) {
+    FakeHost host;
+    QWidget page;
+    auto* tab = new DialTab(&page, platform, host);
+    page.show();
+
+    QTest::mouseClick(tab->按钮_刷新, Qt::LeftButton);
+    EXPECT_EQ(host.refreshes, 1);
+    ASSERT_EQ(host.told.size(), 1u);
+    EXPECT_EQ(host.told[0], Verdict::Refused);
+    QTest::mouseClick(tab->按钮_电话簿, Qt::LeftButton);
+    EXPECT_EQ(host.phoneBooks, 1);
+    tab->CalleeMenu()->findChild<QAction*>(U("通话记录"))->trigger();
+    EXPECT_EQ(host.histories, 1);
+
+    // The call carries the host's customer id and is recorded; the portal's sign-in page in
+    // its place goes to the host, without a message of the tab's own.
+    tab->PutCallee(QStringLiteral("13900002222"));
+    tab->PlaceCall();
+    ASSERT_EQ(Requests("/views/contact.mvc").size(), 1u);
+    EXPECT_EQ(Requests("/views/contact.mvc")[0].body, "customerId=777&compere=&joins=13900002222");
+    EXPECT_EQ(host.recorded, 1);
+    EXPECT_EQ(host.lapses, 1);
+    EXPECT_TRUE(platform.boxes.empty());
+}
+
 TEST(KeyClick, TheClipIsTheStatedWave) {
     const std::string& w = KeyClickWave();
     ASSERT_EQ(w.size(), 44 + kKeyClickDataBytes);
@@ -244,12 +294,12 @@ TEST_F(PhoneBookTest, EditingIsNotModalRefillsAndACloseWritesNothing) {
     EXPECT_EQ(edit->windowTitle(), U("编辑联系人"));
     EXPECT_EQ(edit->按钮_被添加->text(), U("确定修改(&E)"));
     EXPECT_TRUE(edit->按钮_导入联系人->isHidden());
-    EXPECT_EQ(edit->contactUnderEdit, "a");
+    EXPECT_EQ(edit->contactUnderEdit(), "a");
     Select({1});
     book->EditContact();
     EXPECT_EQ(book->addWindow(), edit);
     EXPECT_EQ(edit->编辑框_号码->text(), QStringLiteral("2"));
-    EXPECT_EQ(edit->contactUnderEdit, "b");
+    EXPECT_EQ(edit->contactUnderEdit(), "b");
     edit->编辑框_联系人->setText(QStringLiteral("bee"));
     edit->SaveContact();
     EXPECT_EQ(Cell(1, 0), QStringLiteral("bee"));

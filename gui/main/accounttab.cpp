@@ -60,4 +60,6 @@ void AccountTab::ShowOverview(const AccountOverview& o) {
         if (r.value) (this->*r.label)->setText(ToQ(o.*r.value));
 }
 
+Text AccountTab::CustomerId() const { return FromQ(标签_ID->text()); }
+
 } // namespace zv

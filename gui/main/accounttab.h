@@ -13,6 +13,8 @@ public:
     explicit AccountTab(QWidget* parent);
     // Copies the customer data and the settings of a read overview.
     void ShowOverview(const AccountOverview& overview);
+    // The customer id "用户ID:" shows, which the operations send.
+    Text CustomerId() const;
 
     QGroupBox* 分组框_基本信息;
     QLabel* 标签_ID;

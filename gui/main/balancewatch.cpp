@@ -6,7 +6,8 @@
 
 namespace zv {
 
-BalanceWatch::BalanceWatch(Platform& platform, QLabel* balanceLabel) : platform_(platform), label_(balanceLabel) {}
+BalanceWatch::BalanceWatch(Platform& platform, std::function<void(bool)> colour)
+    : platform_(platform), colour_(std::move(colour)) {}
 
 Text BalanceWatch::Message(const Text& balance, long long threshold) {
     return Gbk("当前余额 ") + balance + Gbk("，低于提醒金额 ") + FormatAmount(threshold) + Gbk(" 元。\n请及时充值：") +
@@ -15,8 +16,9 @@ Text BalanceWatch::Message(const Text& balance, long long threshold) {
 
 void BalanceWatch::Check(const Text& balance) {
     const long long threshold = LowBalanceThreshold();
-    const LowBalanceWatch::Reading r = watch_.Observe(BalanceFen(balance), threshold);
-    Colour(r.low);
+    lastBalance_ = BalanceFen(balance);
+    const LowBalanceWatch::Reading r = watch_.Observe(lastBalance_, threshold);
+    colour_(r.low);
     if (!watch_.low()) untold_ = false;
     if (r.low && (r.fell || untold_)) {
         const Text text = Message(balance, threshold);
@@ -30,28 +32,14 @@ void BalanceWatch::Check(const Text& balance) {
 }
 
 void BalanceWatch::Recolour() {
-    if (!label_) return;
     const long long threshold = LowBalanceThreshold();
-    const auto balance = BalanceFen(FromQ(label_->text()));
-    Colour(threshold > 0 && balance && *balance < threshold);
+    colour_(threshold > 0 && lastBalance_ && *lastBalance_ < threshold);
 }
 
 void BalanceWatch::TellUntold() {
     if (!untold_) return;
     untold_ = false;
     platform_.MessageBox(untoldText_, box::kOkButton | box::kExclamationIcon, Gbk("余额提醒"));
-}
-
-void BalanceWatch::Colour(bool low) {
-    if (!label_) return;
-    if (low) {
-        QPalette p;
-        p.setColor(QPalette::WindowText, LowColour());
-        label_->setPalette(p);
-    } else {
-        // A palette that sets nothing: the label takes its parent's again.
-        label_->setPalette(QPalette());
-    }
 }
 
 } // namespace zv

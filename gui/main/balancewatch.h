@@ -7,17 +7,18 @@
 #include "portal/balance.h"
 
 #include <QColor>
-#include <QLabel>
-#include <QPointer>
+#include <functional>
+#include <optional>
 
 namespace zv {
 
 class BalanceWatch {
 public:
-    BalanceWatch(Platform& platform, QLabel* balanceLabel);
+    // colour shows whether the balance is low (true) or not.
+    BalanceWatch(Platform& platform, std::function<void(bool low)> colour);
     // After each refresh that read the account page, with the balance it shows.
     void Check(const Text& balance);
-    // The label's colour by the balance it shows, after the threshold changed.
+    // The colour by the balance read last, after the threshold changed.
     void Recolour();
     // After a sign-in: a fall below that no notification could tell, in a message box.
     void TellUntold();
@@ -27,9 +28,9 @@ public:
     static Text Message(const Text& balance, long long thresholdFen);
 
 private:
-    void Colour(bool low);
     Platform& platform_;
-    QPointer<QLabel> label_;
+    std::function<void(bool)> colour_;
+    std::optional<long long> lastBalance_;
     LowBalanceWatch watch_;
     bool untold_ = false;
     Text untoldText_;

@@ -3,9 +3,12 @@
 #include "gui/base/guard.h"
 #include "gui/base/keyclick.h"
 #include "gui/base/widgets.h"
+#include "gui/main/balancewatch.h"
+#include "gui/main/outcome.h"
 #include "gui/main/page.h"
 #include "portal/operations.h"
 #include "store/callhistory.h"
+#include "store/phonebook.h"
 #include "store/settings.h"
 
 #include <QKeyEvent>
@@ -26,7 +29,8 @@ void RecordCall(const Text& caller, const Text& callee, Verdict verdict) {
 }
 } // namespace
 
-DialTab::DialTab(QWidget* parent) : QWidget(parent) {
+DialTab::DialTab(QWidget* parent, Platform& platform, TabHost& host)
+    : QWidget(parent), platform_(platform), host_(host) {
     分组框_基本信息 = Group(this, "分组框9", "基本信息", OnPage(5, 28, 285, 77));
     Caption(分组框_基本信息, "您好:", {10, 22, 34, 18});
     标签_客户名称 = ValueLabel(分组框_基本信息, "标签_客户名称", {44, 22, 100, 18});
@@ -69,19 +73,13 @@ DialTab::DialTab(QWidget* parent) : QWidget(parent) {
         key->setFont(f);
         *keys[i].member = key;
     }
-}
 
-void DialTab::Wire(Platform* platform, std::function<Text()> customerId, std::function<void()> openPhoneBook) {
-    platform_ = platform;
-    customerId_ = std::move(customerId);
-    openPhoneBook_ = std::move(openPhoneBook);
     for (QPushButton* key : keypad())
         connect(key, &QPushButton::clicked, this, [this, key] { AppendKey(key); });
     connect(按钮_拨打, &QPushButton::clicked, this, [this] { PlaceCall(); });
     connect(按钮_删除号码, &QPushButton::clicked, this, [this] { DeleteClicked(); });
-    connect(按钮_电话簿, &QPushButton::clicked, this, [this] {
-        if (openPhoneBook_) openPhoneBook_();
-    });
+    connect(按钮_电话簿, &QPushButton::clicked, this, [this] { host_.ShowPhoneBook(); });
+    connect(按钮_刷新, &QPushButton::clicked, this, [this] { Refresh(); });
     编辑框_被叫号码->installEventFilter(this);
     按钮_删除号码->installEventFilter(this);
     编辑框_被叫号码->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -94,9 +92,7 @@ QMenu* DialTab::CalleeMenu() {
     menu->setObjectName(QStringLiteral("calleeMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addSeparator();
-    MenuItem(menu, "通话记录", this, [this] {
-        if (openHistory) openHistory();
-    });
+    MenuItem(menu, "通话记录", this, [this] { host_.ShowHistory(); });
     return menu;
 }
 
@@ -111,45 +107,63 @@ void DialTab::ShowOverview(const AccountOverview& o) {
     组合框_主叫号码->setCurrentIndex(组合框_主叫号码->count() > 0 ? 0 : -1);
 }
 
+void DialTab::ShowBalanceLow(bool low) {
+    if (low) {
+        QPalette p;
+        p.setColor(QPalette::WindowText, BalanceWatch::LowColour());
+        标签_余额->setPalette(p);
+    } else {
+        // A palette that sets nothing: the label takes its parent's again.
+        标签_余额->setPalette(QPalette());
+    }
+}
+
+QString DialTab::CustomerName() const { return 标签_客户名称->text(); }
+
+void DialTab::PutCallee(const QString& number) { 编辑框_被叫号码->setText(number); }
+
+void DialTab::FocusCallee() { 编辑框_被叫号码->setFocus(); }
+
+void DialTab::AllowTypedCaller() {
+    组合框_主叫号码->setEditable(true);
+    // A typed caller number is sent as typed; Enter does not make it a forwarding number.
+    组合框_主叫号码->setInsertPolicy(QComboBox::NoInsert);
+}
+
+void DialTab::Refresh() {
+    WindowGuard guard(this);
+    PortalResult refreshed;
+    if (guard.Request(按钮_刷新, [&] { refreshed = host_.RefreshAccountOverview(); })) host_.TellRefresh(refreshed);
+}
+
 void DialTab::PlaceCall() {
     const Text callee = FromQ(编辑框_被叫号码->text());
-    if (!callee.empty() && platform_) {
+    if (!callee.empty()) {
         WindowGuard guard(this);
         PortalResult result;
         const Text caller = FromQ(组合框_主叫号码->currentText());
+        const Text customerId = host_.CustomerId();
         const bool stayed = guard.Request(按钮_拨打, [&] {
-            result = PlaceCallRequest(PortalHost(), customerId_ ? customerId_() : Text(), caller, callee);
+            result = PlaceCallRequest(PortalHost(), customerId, caller, callee);
         });
         RecordCall(caller, callee, result.verdict);
         if (!stayed) return;
-        if (callRecorded) callRecorded();
-        // Nothing was placed; the person places the call again once signed in.
-        if (result.verdict == Verdict::SignedOut) {
-            if (signInLapsed) signInLapsed();
-            return;
-        }
-        const bool alive = guard.Run([&] {
-            if (result.verdict == Verdict::Accepted)
-                platform_->MessageBox(Gbk("拨打成功，请等待接听电话！"), box::kOkButton | box::kInformationIcon,
-                                      Gbk("成功"));
-            else if (result.verdict == Verdict::Unknown)
-                // The portal may be ringing the phone already: a second try would place a second call.
-                platform_->MessageBox(Gbk("拨打结果未知，请勿重复拨打，请稍候留意来电"),
-                                      box::kOkButton | box::kExclamationIcon, Gbk("结果未知"));
-            else
-                platform_->MessageBox(WithReason(Gbk("拨打失败，请检查！"), result),
-                                      box::kOkButton | box::kStopIcon);
-        });
-        if (!alive) return;
+        host_.CallRecorded();
+        static const OutcomeWords kCall{
+            "拨打成功，请等待接听电话！", box::kOkButton | box::kInformationIcon, "成功",
+            "拨打结果未知，请勿重复拨打，请稍候留意来电",
+            "拨打失败，请检查！", box::kOkButton | box::kStopIcon, ""};
+        // A lapsed sign-in placed nothing; the person places the call again once signed in.
+        const bool lapsed = result.verdict == Verdict::SignedOut;
+        if (!guard.Run([&] { TellOutcome(platform_, host_, result, kCall); }) || lapsed) return;
     }
     编辑框_被叫号码->setFocus();
 }
 
 void DialTab::ConfirmCall(int extraStyle) {
-    if (!platform_) return;
     WindowGuard guard(this);
     int answer = kNo;
-    if (!guard.Run([&] { answer = platform_->MessageBox(Gbk("确认拨打？"), box::kYesNoButtons | box::kInformationIcon | extraStyle); }))
+    if (!guard.Run([&] { answer = platform_.MessageBox(Gbk("确认拨打？"), box::kYesNoButtons | box::kInformationIcon | extraStyle); }))
         return;
     if (answer == kYes) PlaceCall();
 }
@@ -178,7 +192,7 @@ void DialTab::DeleteRightReleased() {
 bool DialTab::eventFilter(QObject* watched, QEvent* e) {
     if (watched == 编辑框_被叫号码 && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && platform_) {
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             // Not while a call started here still waits for the portal.
             if (按钮_拨打->isEnabled()) ConfirmCall();
             return true;

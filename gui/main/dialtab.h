@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gui/base/platform.h"
+#include "gui/main/tabhost.h"
 #include "portal/account.h"
 
 #include <QComboBox>
@@ -10,23 +11,30 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <functional>
 #include <vector>
 
 namespace zv {
 
 class DialTab : public QWidget {
 public:
-    explicit DialTab(QWidget* parent);
-    // Gives the tab what its behaviour needs from outside it.
-    void Wire(Platform* platform, std::function<Text()> customerId, std::function<void()> openPhoneBook);
+    DialTab(QWidget* parent, Platform& platform, TabHost& host);
     // Copies the greeting, balance, minutes and the caller numbers of a read overview.
     void ShowOverview(const AccountOverview& overview);
+    // The balance label in BalanceWatch::LowColour() while the balance is below the threshold.
+    void ShowBalanceLow(bool low);
+    // The greeting's name, as the phone book's caption takes it.
+    QString CustomerName() const;
+    // A number to dial, in place of what the callee box held; the person still dials.
+    void PutCallee(const QString& number);
+    void FocusCallee();
+    // "/free": a caller number that is not in the list may be typed, and is sent as typed.
+    void AllowTypedCaller();
 
+    // "刷新显示": reads the account again and tells when it could not.
+    void Refresh();
     void PlaceCall();
     // Asks "确认拨打？" and places the call on Yes: Enter in the callee box, and a number
-    // handed over from a link.
-    // Asks "确认拨打？" and places the call on Yes; extraStyle may make No the default.
+    // handed over from a link. extraStyle may make No the default.
     void ConfirmCall(int extraStyle = 0);
     void AppendKey(const QPushButton* key);
     void DeleteClicked();
@@ -34,12 +42,6 @@ public:
     std::vector<QPushButton*> keypad() const;
     // The callee box's own edit menu with "通话记录" after it.
     QMenu* CalleeMenu();
-
-    // Set by the main window: opens the call history; runs after a call was kept in it.
-    std::function<void()> openHistory;
-    std::function<void()> callRecorded;
-    // Runs when the portal answers a call with its sign-in page.
-    std::function<void()> signInLapsed;
 
     QGroupBox* 分组框_基本信息;
     QLabel* 标签_客户名称;
@@ -71,9 +73,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    Platform* platform_ = nullptr;
-    std::function<Text()> customerId_;
-    std::function<void()> openPhoneBook_;
+    Platform& platform_;
+    TabHost& host_;
 };
 
 } // namespace zv

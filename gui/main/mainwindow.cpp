@@ -51,9 +51,9 @@ void MainWindow::BuildContents() {
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
     选择夹 = Make<QTabWidget>(client, "选择夹", {1, 0, 295, 481});
-    dialTab = new DialTab(选择夹);
+    dialTab = new DialTab(选择夹, platform_, *this);
     accountTab = new AccountTab(选择夹);
-    settingsTab = new SettingsTab(选择夹);
+    settingsTab = new SettingsTab(选择夹, platform_, *this);
     选择夹->addTab(dialTab, U("在线拨打"));
     选择夹->addTab(accountTab, U("账户信息"));
     选择夹->addTab(settingsTab, U("Zorvane设置"));
@@ -81,30 +81,11 @@ void MainWindow::BuildContents() {
     connect(时钟_优化内存, &QTimer::timeout, this, [this] { TickTrimMemory(); });
     connect(时钟_更新公告, &QTimer::timeout, this, [this] { TickBanner(); });
 
-    // The operations send the customer id the account tab shows.
-    auto customerId = [this] { return FromQ(accountTab->标签_ID->text()); };
-    dialTab->Wire(&platform_, customerId, [this] { OpenPhoneBook(); });
-    dialTab->openHistory = [this] { OpenHistory(); };
-    dialTab->callRecorded = [this] {
-        if (history_) history_->Reload();
-    };
-    balanceWatch = std::make_unique<BalanceWatch>(platform_, dialTab->标签_余额);
-    settingsTab->Wire(&platform_, this, customerId, [this] { return RefreshAccountOverview(); });
-    settingsTab->tellRefresh = [this](const PortalResult& r) { TellRefresh(r); };
-    settingsTab->signInLapsed = [this] { SignInLapsed(); };
-    dialTab->signInLapsed = [this] { SignInLapsed(); };
-    connect(dialTab->按钮_刷新, &QPushButton::clicked, this, [this] {
-        WindowGuard guard(this);
-        PortalResult refreshed;
-        if (guard.Request(dialTab->按钮_刷新, [&] { refreshed = RefreshAccountOverview(); }))
-            TellRefresh(refreshed);
-    });
+    balanceWatch = std::make_unique<BalanceWatch>(platform_, [this](bool low) { dialTab->ShowBalanceLow(low); });
 
     const int menuHeight = menuBar()->sizeHint().height();
     if (freeMode) {
-        dialTab->组合框_主叫号码->setEditable(true);
-        // A typed caller number is sent as typed; Enter does not make it a forwarding number.
-        dialTab->组合框_主叫号码->setInsertPolicy(QComboBox::NoInsert);
+        dialTab->AllowTypedCaller();
         setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
         setMinimumSize(160, 120);
         resize(kClientWidth, kClientHeight + menuHeight);
@@ -156,17 +137,18 @@ AboutWindow* MainWindow::OpenAbout() {
 
 PhoneBookWindow* MainWindow::OpenPhoneBook() {
     return OpenOnce(phoneBook_, [this] {
-        return new PhoneBookWindow(platform_, this, dialTab->标签_客户名称, dialTab->编辑框_被叫号码);
+        return new PhoneBookWindow(platform_, this, dialTab->CustomerName(),
+                                   [this](const QString& number) { dialTab->PutCallee(number); });
     });
 }
 
 HistoryWindow* MainWindow::OpenHistory() {
     return OpenOnce(history_, [this] {
         return new HistoryWindow(platform_, this, [this](const QString& number) {
-            dialTab->编辑框_被叫号码->setText(number);
+            dialTab->PutCallee(number);
             选择夹->setCurrentWidget(dialTab);
             OnTrayEvent(TrayEvent::LeftReleased);
-            dialTab->编辑框_被叫号码->setFocus();
+            dialTab->FocusCallee();
         });
     });
 }
@@ -243,7 +225,7 @@ void MainWindow::TakeNumber(const QStringList& arguments) {
     }
     // A question is open: what it asks about stays in the box.
     if (confirming_) return;
-    dialTab->编辑框_被叫号码->setText(ToQ(request.number));
+    dialTab->PutCallee(ToQ(request.number));
     选择夹->setCurrentWidget(dialTab);
     numberWaits_ = true;
     if (signedIn_ && !login_) ConfirmHandedNumber();
@@ -255,7 +237,7 @@ void MainWindow::ConfirmHandedNumber() {
     BringForward();
     confirming_ = true;
     WindowGuard guard(this);
-    dialTab->编辑框_被叫号码->setFocus();
+    dialTab->FocusCallee();
     // The window came forward by itself: an Enter meant for another program must not place
     // the call, so No is the default.
     if (!guard.Run([this] { dialTab->ConfirmCall(box::kSecondButtonDefault); })) return;
@@ -281,29 +263,27 @@ LoginWindow* MainWindow::OpenLoginWindow(const Text& account) {
             ConfirmHandedNumber();
         });
     });
+    std::function<void()> shown;
     if (!built_) {
-        login_->onShown = [this] {
+        shown = [this] {
             // Sends the window to the screen before the contents are built.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
             BuildContents();
         };
     }
     QPointer<LoginWindow> opened = login_;
-    opened->Open(account);
+    opened->Open(account, shown);
     return opened;
 }
 
 void MainWindow::SignedInNow() {
-    if (login_) account_ = FromQ(login_->编辑框_用户->text());
+    if (login_) account_ = login_->Account();
     WindowGuard guard(this);
     PortalResult refreshed;
     if (!guard.Run([&] { refreshed = RefreshAccountOverview(); })) return;
-    settingsTab->按钮_提交设置参数->setEnabled(true);
-    settingsTab->按钮_转接->setEnabled(true);
-    settingsTab->按钮_黑名单->setEnabled(true);
     signedIn_ = true;
     justSignedIn_ = true;
-    settingsTab->互联网浏览器->Navigate(HttpAddress(PortalHost(), paths::kAccountShow));
+    settingsTab->SignedIn();
     // The sign-in succeeded without a message: an account page it could not read is told.
     TellRefresh(refreshed);
 }
@@ -321,6 +301,12 @@ PortalResult MainWindow::RefreshAccountOverview() {
         balanceWatch->Check(overview.balance);
     }
     return ResultOf(overview);
+}
+
+Text MainWindow::CustomerId() const { return accountTab->CustomerId(); }
+
+void MainWindow::CallRecorded() {
+    if (history_) history_->Reload();
 }
 
 void MainWindow::TellRefresh(const PortalResult& refreshed) {
@@ -369,7 +355,7 @@ void MainWindow::OnTrayEvent(TrayEvent event) {
 
 void MainWindow::TickTrimMemory() { malloc_trim(0); }
 
-void MainWindow::TickKeepAlive() { settingsTab->互联网浏览器->Reload(); }
+void MainWindow::TickKeepAlive() { settingsTab->KeepAlive(); }
 
 void MainWindow::TickBanner() {
     时钟_更新公告->stop();
@@ -397,8 +383,7 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
     if (!client || !选择夹) return;
     const int w = client->width(), h = client->height();
     选择夹->resize(w - 1, h - 选择夹->y() - 5);
-    BrowserControl* b = settingsTab->互联网浏览器;
-    b->resize(选择夹->width(), h - b->y());
+    settingsTab->FitBrowser(选择夹->width(), h);
 }
 
 void MainWindow::changeEvent(QEvent* e) {

@@ -6,6 +6,7 @@
 #include "gui/main/balancewatch.h"
 #include "gui/main/dialtab.h"
 #include "gui/main/settingstab.h"
+#include "gui/main/tabhost.h"
 #include "gui/windows/aboutwindow.h"
 #include "gui/windows/balancealertwindow.h"
 #include "gui/windows/historywindow.h"
@@ -30,7 +31,7 @@ enum class TrayEvent {
     Menu = 3,          // the right button released, or the context-menu key
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public TabHost {
 public:
     // LoginFirst builds only the frame and the tray icon and leaves the menu, the tabs and the
     // timers to Start, once the login window is on the screen: the first window a person sees
@@ -51,13 +52,18 @@ public:
     // Reads the account again; accepted when the account page was read (and the tabs show
     // what it holds). Tells nothing: callers without a message of their own pass the result
     // to TellRefresh, the others fold it into theirs.
-    PortalResult RefreshAccountOverview();
+    PortalResult RefreshAccountOverview() override;
     // Says that a refresh could not read the account page, and why; or, when the portal
     // answered with its sign-in page, that the sign-in lapsed.
-    void TellRefresh(const PortalResult& refreshed);
+    void TellRefresh(const PortalResult& refreshed) override;
     // The portal answered with its sign-in page: says so once and opens the login window with
     // the account that signed in last. What was asked is not sent again.
-    void SignInLapsed();
+    void SignInLapsed() override;
+    Text CustomerId() const override;
+    void ShowPhoneBook() override { OpenPhoneBook(); }
+    void ShowHistory() override { OpenHistory(); }
+    void CallRecorded() override;
+    QWidget* HostWindow() override { return this; }
     // True from the first successful sign-in on, for the life of the program.
     bool signedIn() const { return signedIn_; }
     // Opens the login window (start-up and "切换账号(&C)"); at most one exists. An account

@@ -3,7 +3,9 @@
 #include "gui/base/filters.h"
 #include "gui/base/guard.h"
 #include "gui/base/widgets.h"
+#include "gui/main/outcome.h"
 #include "gui/main/page.h"
+#include "portal/endpoints.h"
 #include "gui/windows/forwardedit.h"
 #include "portal/operations.h"
 #include "store/settings.h"
@@ -22,7 +24,8 @@ Text TextOf(const QVariant& v) {
 }
 } // namespace
 
-SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
+SettingsTab::SettingsTab(QWidget* parent, Platform& platform, TabHost& host)
+    : QWidget(parent), platform_(platform), host_(host) {
     分组框_基本功能 = Group(this, "分组框2", "基本功能", OnPage(6, 27, 285, 230));
     struct Combo {
         QComboBox** member;
@@ -105,14 +108,7 @@ SettingsTab::SettingsTab(QWidget* parent) : QWidget(parent) {
         e->setValidator(DigitsValidator(e));
     }
     分组框_黑名单->hide();
-}
 
-void SettingsTab::Wire(Platform* platform, QWidget* mainWindow, std::function<Text()> customerId,
-                       std::function<PortalResult()> refresh) {
-    platform_ = platform;
-    mainWindow_ = mainWindow;
-    customerId_ = std::move(customerId);
-    refresh_ = std::move(refresh);
     RefuseTypedNonDigits(编辑框_转接号码);
     connect(按钮_转接, &QPushButton::clicked, this, [this] { AddForwarding(); });
     connect(列表框_转接号码, &QListWidget::itemSelectionChanged, this, [this] {
@@ -126,6 +122,19 @@ void SettingsTab::Wire(Platform* platform, QWidget* mainWindow, std::function<Te
     connect(按钮_提交设置参数, &QPushButton::clicked, this, [this] { SubmitOptions(); });
     connect(按钮_黑名单, &QPushButton::clicked, this, [this] { AddBlacklist(); });
     connect(按钮_修改密码, &QPushButton::clicked, this, [this] { ChangePasswordClicked(); });
+}
+
+void SettingsTab::SignedIn() {
+    按钮_提交设置参数->setEnabled(true);
+    按钮_转接->setEnabled(true);
+    按钮_黑名单->setEnabled(true);
+    互联网浏览器->Navigate(HttpAddress(PortalHost(), paths::kAccountShow));
+}
+
+void SettingsTab::KeepAlive() { 互联网浏览器->Reload(); }
+
+void SettingsTab::FitBrowser(int width, int clientHeight) {
+    互联网浏览器->resize(width, clientHeight - 互联网浏览器->y());
 }
 
 void SettingsTab::ShowForwardingNumbers(const std::vector<ForwardingNumber>& numbers) {
@@ -155,7 +164,7 @@ bool SettingsTab::SelectedId(const QListWidgetItem* item, Text& id) {
     id = TextOf(item->data(kIdRole));
     if (!id.empty()) return true;
     // An empty id would reach the portal as a request that does nothing.
-    platform_->MessageBox(Gbk("未能读取该号码的编号，请先点击“刷新显示”刷新号码列表"),
+    platform_.MessageBox(Gbk("未能读取该号码的编号，请先点击“刷新显示”刷新号码列表"),
                           box::kOkButton | box::kExclamationIcon, Gbk("请先刷新"));
     return false;
 }
@@ -166,14 +175,6 @@ int SettingsTab::Occurrences(const Text& number) const {
     return n;
 }
 
-void SettingsTab::Tell(const PortalResult& refreshed) {
-    if (tellRefresh) tellRefresh(refreshed);
-}
-
-void SettingsTab::Lapsed() {
-    if (signInLapsed) signInLapsed();
-}
-
 void SettingsTab::AddForwarding() {
     const Text number = FromQ(编辑框_转接号码->text());
     if (number.size() <= 7) {
@@ -181,7 +182,7 @@ void SettingsTab::AddForwarding() {
         return;
     }
     if (列表框_转接号码->count() >= 4) {
-        platform_->MessageBox(Gbk("添加失败,你最多只能添加4个转接号码！"), box::kOkButton | box::kExclamationIcon,
+        platform_.MessageBox(Gbk("添加失败,你最多只能添加4个转接号码！"), box::kOkButton | box::kExclamationIcon,
                               Gbk("错误"));
         return;
     }
@@ -191,16 +192,16 @@ void SettingsTab::AddForwarding() {
     PortalResult refreshed;
     if (!guard.Request(按钮_转接, [&] {
             sent = AddForwardingNumber(PortalHost(), number, FromQ(编辑框_备注->text()));
-            if (refresh_) refreshed = refresh_();
+            refreshed = host_.RefreshAccountOverview();
         }))
         return;
     if (refreshed.verdict == Verdict::SignedOut) {
-        Lapsed();
+        host_.SignInLapsed();
         return;
     }
     // Success only when the portal's list, read afresh, holds the number once more than before.
     if (refreshed.accepted() && Occurrences(number) > before) {
-        platform_->MessageBox(Gbk("添加成功！"), box::kOkButton | box::kInformationIcon, Gbk("恭喜"));
+        platform_.MessageBox(Gbk("添加成功！"), box::kOkButton | box::kInformationIcon, Gbk("恭喜"));
         return;
     }
     // Why: the add that did not arrive whole, else the list that could not be read, else the
@@ -209,7 +210,7 @@ void SettingsTab::AddForwarding() {
         sent != RequestEnd::Completed ? PortalResult{VerdictOf(sent, true, false), sent}
         : !refreshed.accepted()       ? refreshed
                                       : PortalResult{Verdict::Refused, RequestEnd::Completed};
-    platform_->MessageBox(WithReason(Gbk("添加失败！"), why),
+    platform_.MessageBox(WithReason(Gbk("添加失败！"), why),
                           box::kOkButton | box::kExclamationIcon, Gbk("错误"));
 }
 
@@ -225,10 +226,10 @@ void SettingsTab::MoveSelected(bool toTop) {
     PortalResult refreshed;
     if (!guard.Request(toTop ? 按钮_置顶 : 按钮_上移, [&] {
             MoveForwardingNumber(PortalHost(), id, toTop);
-            if (refresh_) refreshed = refresh_();
+            refreshed = host_.RefreshAccountOverview();
         }))
         return;
-    Tell(refreshed);
+    host_.TellRefresh(refreshed);
 }
 
 void SettingsTab::DeleteSelected() {
@@ -239,7 +240,7 @@ void SettingsTab::DeleteSelected() {
     WindowGuard guard(this);
     int answer = kNo;
     if (!guard.Run([&] {
-            answer = platform_->MessageBox(question, box::kYesNoButtons | box::kQuestionIcon | box::kInformationIcon,
+            answer = platform_.MessageBox(question, box::kYesNoButtons | box::kQuestionIcon | box::kInformationIcon,
                                            Gbk("是否删除"));
         }))
         return;
@@ -247,22 +248,21 @@ void SettingsTab::DeleteSelected() {
     PortalResult refreshed;
     if (!guard.Request(按钮_删除, [&] {
             RemoveForwardingNumber(PortalHost(), id);
-            if (refresh_) refreshed = refresh_();
+            refreshed = host_.RefreshAccountOverview();
         }))
         return;
-    Tell(refreshed);
+    host_.TellRefresh(refreshed);
 }
 
 ForwardEditWindow* SettingsTab::EditSelected() {
     QListWidgetItem* item = SelectedItem();
     if (!item) return nullptr;
     QPointer<SettingsTab> tab = this;
-    auto* w = new ForwardEditWindow(mainWindow_, [tab] {
-        if (!tab || !tab->refresh_) return;
-        const PortalResult refreshed = tab->refresh_();
-        if (tab) tab->Tell(refreshed);
+    auto* w = new ForwardEditWindow(host_.HostWindow(), [tab] {
+        if (!tab) return;
+        const PortalResult refreshed = tab->host_.RefreshAccountOverview();
+        if (tab) tab->host_.TellRefresh(refreshed);
     });
-    w->changed = false;
     // The number and memo as the portal holds them, whole; the window sends them back
     // unchanged unless the user edits them.
     w->Fill(TextOf(item->data(kNumberRole)), TextOf(item->data(kMemoRole)), TextOf(item->data(kIdRole)));
@@ -278,20 +278,13 @@ void SettingsTab::SubmitOptions() {
                               SelectedValue(组合框_免打扰提示音)};
     WindowGuard guard(this);
     PortalResult result;
-    if (!guard.Request(按钮_提交设置参数, [&] {
-            result = zv::SubmitOptions(PortalHost(), customerId_ ? customerId_() : Text(), o);
-        }))
-        return;
-    if (result.verdict == Verdict::SignedOut)
-        Lapsed();
-    else if (result.verdict == Verdict::Accepted)
-        platform_->MessageBox(Gbk("设置成功！"), box::kOkButton | box::kInformationIcon, Gbk("恭喜"));
-    else if (result.verdict == Verdict::Unknown)
-        platform_->MessageBox(Gbk("设置结果未知，请勿重复提交，刷新后查看"), box::kOkButton | box::kExclamationIcon,
-                              Gbk("结果未知"));
-    else
-        platform_->MessageBox(WithReason(Gbk("设置失败！"), result),
-                              box::kOkButton | box::kStopIcon | box::kInformationIcon, Gbk("失败"));
+    const Text customerId = host_.CustomerId();
+    if (!guard.Request(按钮_提交设置参数, [&] { result = zv::SubmitOptions(PortalHost(), customerId, o); })) return;
+    static const OutcomeWords kOptions{
+        "设置成功！", box::kOkButton | box::kInformationIcon, "恭喜",
+        "设置结果未知，请勿重复提交，刷新后查看",
+        "设置失败！", box::kOkButton | box::kStopIcon | box::kInformationIcon, "失败"};
+    TellOutcome(platform_, host_, result, kOptions);
 }
 
 void SettingsTab::AddBlacklist() {
@@ -311,13 +304,11 @@ void SettingsTab::AddBlacklist() {
         }))
         return;
     // A failure is told too, rather than leaving the customer to guess.
-    if (result.verdict == Verdict::SignedOut)
-        Lapsed();
-    else if (result.accepted())
-        platform_->MessageBox(Gbk("新增黑名单成功！"), box::kOkButton | box::kInformationIcon);
-    else
-        platform_->MessageBox(WithReason(Gbk("新增黑名单失败！"), result),
-                              box::kOkButton | box::kStopIcon);
+    static const OutcomeWords kBlacklist{
+        "新增黑名单成功！", box::kOkButton | box::kInformationIcon, "",
+        nullptr,
+        "新增黑名单失败！", box::kOkButton | box::kStopIcon, ""};
+    TellOutcome(platform_, host_, result, kBlacklist);
 }
 
 void SettingsTab::ChangePasswordClicked() {
@@ -330,28 +321,22 @@ void SettingsTab::ChangePasswordClicked() {
                           : newPassword != confirmation ? "两次密码输入不一样"
                                                          : nullptr;
     if (problem) {
-        platform_->MessageBox(Gbk(problem), box::kOkButton | box::kExclamationIcon, Gbk("错误"));
+        platform_.MessageBox(Gbk(problem), box::kOkButton | box::kExclamationIcon, Gbk("错误"));
         return;
     }
     WindowGuard guard(this);
     PortalResult result;
+    const Text customerId = host_.CustomerId();
     if (!guard.Request(按钮_修改密码, [&] {
-            result = zv::ChangePassword(PortalHost(), customerId_ ? customerId_() : Text(), oldPassword, newPassword,
-                                        confirmation);
+            result = zv::ChangePassword(PortalHost(), customerId, oldPassword, newPassword, confirmation);
         }))
         return;
-    if (result.verdict == Verdict::SignedOut)
-        Lapsed();
-    else if (result.verdict == Verdict::Accepted)
-        platform_->MessageBox(Gbk("密码修改成功"), box::kOkButton | box::kInformationIcon, Gbk("成功"));
-    else if (result.verdict == Verdict::Unknown)
+    static const OutcomeWords kPassword{
+        "密码修改成功", box::kOkButton | box::kInformationIcon, "成功",
         // The portal may hold the new password already.
-        platform_->MessageBox(Gbk("密码修改结果未知，请勿重复修改，请先用新密码重新登陆试试"),
-                              box::kOkButton | box::kExclamationIcon, Gbk("结果未知"));
-    else
-        platform_->MessageBox(WithReason(Gbk("密码修改失败"), result),
-                              box::kOkButton | box::kExclamationIcon | box::kInformationIcon,
-                              Gbk("失败"));
+        "密码修改结果未知，请勿重复修改，请先用新密码重新登陆试试",
+        "密码修改失败", box::kOkButton | box::kExclamationIcon | box::kInformationIcon, "失败"};
+    TellOutcome(platform_, host_, result, kPassword);
 }
 
 } // namespace zv

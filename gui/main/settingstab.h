@@ -3,6 +3,7 @@
 
 #include "gui/base/browser.h"
 #include "gui/base/platform.h"
+#include "gui/main/tabhost.h"
 #include "portal/account.h"
 
 #include <QComboBox>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <functional>
 
 namespace zv {
 
@@ -19,11 +19,14 @@ class ForwardEditWindow;
 
 class SettingsTab : public QWidget {
 public:
-    explicit SettingsTab(QWidget* parent);
-    // refresh reads the overview again and tells how it went (accepted: the account page was
-    // read).
-    void Wire(Platform* platform, QWidget* mainWindow, std::function<Text()> customerId,
-              std::function<PortalResult()> refresh);
+    SettingsTab(QWidget* parent, Platform& platform, TabHost& host);
+    // After a sign-in: the portal's buttons work, and the hidden browser holds the account page
+    // that the keep-alive reloads.
+    void SignedIn();
+    // Reloads the hidden browser's page, so the sign-in does not lapse.
+    void KeepAlive();
+    // The hidden browser takes the tab's width and the height below its top.
+    void FitBrowser(int width, int clientHeight);
     // Rebuilds the forwarding list from a read overview; nothing is selected afterwards.
     void ShowForwardingNumbers(const std::vector<ForwardingNumber>& numbers);
 
@@ -42,12 +45,6 @@ public:
     static constexpr int kIdRole = Qt::UserRole + 1;
     static constexpr int kMemoRole = Qt::UserRole + 2;
     static constexpr int kNumberRole = Qt::UserRole + 3; // the number's bytes as the portal gave them
-
-    // Tells a refresh that did not read the account page (after the operations that have no
-    // message of their own), and starts a new sign-in when the portal answered with its
-    // sign-in page.
-    std::function<void(const PortalResult&)> tellRefresh;
-    std::function<void()> signInLapsed;
 
     QGroupBox* 分组框_基本功能;
     QComboBox* 组合框_转接类型;
@@ -100,12 +97,8 @@ private:
     // when the forwarding page did not give one.
     bool SelectedId(const QListWidgetItem* item, Text& id);
     int Occurrences(const Text& number) const;
-    void Tell(const PortalResult& refreshed);
-    void Lapsed();
-    Platform* platform_ = nullptr;
-    QWidget* mainWindow_ = nullptr;
-    std::function<Text()> customerId_;
-    std::function<PortalResult()> refresh_;
+    Platform& platform_;
+    TabHost& host_;
 };
 
 } // namespace zv

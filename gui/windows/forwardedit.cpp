@@ -57,7 +57,7 @@ void ForwardEditWindow::Confirm() {
     const Text number = sent(编辑框_转接号码, number_), memo = sent(编辑框_转接备注, memo_);
     WindowGuard guard(this);
     if (!guard.Request(按钮_确认修改, [&] { UpdateForwardingNumber(PortalHost(), id_, number, memo); })) return;
-    changed = true;
+    changed_ = true;
     close();
 }
 
@@ -65,7 +65,7 @@ void ForwardEditWindow::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
     if (closed_) return;
     closed_ = true;
-    if (changed && onChanged_) onChanged_();
+    if (changed_ && onChanged_) onChanged_();
 }
 
 } // namespace zv

@@ -23,13 +23,13 @@ public:
     QLineEdit* 编辑框_转接备注;
     QPushButton* 按钮_确认修改;
     QPushButton* 按钮_取消;
-    bool changed = false;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
     std::function<void()> onChanged_;
+    bool changed_ = false; // "确认修改" was pressed
     bool closed_ = false;
     Text number_, memo_; // as filled in, sent back as they are unless changed
     Text id_;            // the portal's record id of the number

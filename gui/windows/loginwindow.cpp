@@ -114,7 +114,7 @@ LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn, s
     };
 }
 
-void LoginWindow::Open(const Text& account) {
+void LoginWindow::Open(const Text& account, const std::function<void()>& shown) {
     // Settings are read while the window opens; the password box's writes are not
     // wanted for what the file already holds.
     const QSignalBlocker quiet(编辑框_密码);
@@ -140,7 +140,7 @@ void LoginWindow::Open(const Text& account) {
     raise();
     activateWindow();
     first->setFocus();
-    if (onShown) std::exchange(onShown, nullptr)();
+    if (shown) shown();
     WindowGuard guard(this);
     if (!QFile::exists(QString::fromStdString(Proc().bannerPath)) &&
         !guard.Run([] { UpdateBanner(SiteHost(), Proc().bannerPath); }))
@@ -150,6 +150,8 @@ void LoginWindow::Open(const Text& account) {
     if (!guard.Run([this] { LoadCaptcha(); })) return;
     PumpEvents();
 }
+
+Text LoginWindow::Account() const { return FromQ(编辑框_用户->text()); }
 
 void LoginWindow::ShowBanner() {
     QFile f(QString::fromStdString(Proc().bannerPath));

@@ -20,10 +20,11 @@ public:
 
     // The opening steps: settings, focus, version, banner, captcha. Shows the window. An
     // account given (the one whose sign-in lapsed) takes the remembered one's place; the
-    // remembered password comes with it only when it is that account's.
-    void Open(const Text& account = {});
-    // Runs once, as soon as Open has shown the window, before its requests.
-    std::function<void()> onShown;
+    // remembered password comes with it only when it is that account's. shown runs once the
+    // window is shown, before its requests.
+    void Open(const Text& account = {}, const std::function<void()>& shown = {});
+    // The account typed.
+    Text Account() const;
     void SignIn();
     void LoadCaptcha();
     void RememberCredentials();

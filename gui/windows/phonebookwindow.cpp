@@ -70,10 +70,10 @@ Text PathText(const Text& path) {
 
 } // namespace
 
-PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow, const QLabel* customerName,
-                                 QLineEdit* callee)
+PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow, const QString& customerName,
+                                 std::function<void(const QString&)> dial)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      platform_(platform), book_(Proc().phoneBookPath), callee_(callee) {
+      platform_(platform), book_(Proc().phoneBookPath), dial_(std::move(dial)) {
     setObjectName(QStringLiteral("PhoneBookWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(ProgramIcon());
@@ -121,22 +121,21 @@ PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow, const 
     connect(超级列表框_联系人, &QTableWidget::cellDoubleClicked, this, [this] { DialSelected(); });
 
     PlaceNearParent(this, mainWindow);
-    setWindowTitle((customerName ? customerName->text() : QString()) + U("的联系人列表"));
+    setWindowTitle(customerName + U("的联系人列表"));
     ReloadContactList();
 }
 
 PhoneBookWindow::~PhoneBookWindow() = default;
 
 void PhoneBookWindow::ReloadContactList() {
-    const std::vector<Contact> contacts = book_.List();
+    contacts_ = book_.List();
+    const std::vector<Contact>& contacts = contacts_;
     超级列表框_联系人->setUpdatesEnabled(false);
     超级列表框_联系人->clearContents();
     超级列表框_联系人->setRowCount(static_cast<int>(contacts.size()));
     int row = 0;
     for (const Contact& c : contacts) {
-        auto* name = new QTableWidgetItem(ToQ(c.name));
-        name->setData(Qt::UserRole, QByteArray(c.name.data(), static_cast<qsizetype>(c.name.size())));
-        超级列表框_联系人->setItem(row, 0, name);
+        超级列表框_联系人->setItem(row, 0, new QTableWidgetItem(ToQ(c.name)));
         超级列表框_联系人->setItem(row, 1, new QTableWidgetItem(ToQ(c.number)));
         超级列表框_联系人->setItem(row, 2, new QTableWidgetItem(ToQ(c.qq)));
         ++row;
@@ -144,10 +143,7 @@ void PhoneBookWindow::ReloadContactList() {
     超级列表框_联系人->setUpdatesEnabled(true);
 }
 
-Text PhoneBookWindow::StoredName(int row) const {
-    const QByteArray b = 超级列表框_联系人->item(row, 0)->data(Qt::UserRole).toByteArray();
-    return Text(b.constData(), static_cast<size_t>(b.size()));
-}
+Text PhoneBookWindow::StoredName(int row) const { return contacts_[static_cast<size_t>(row)].name; }
 
 int PhoneBookWindow::SelectedRow() const {
     int first = -1;
@@ -159,7 +155,7 @@ int PhoneBookWindow::SelectedRow() const {
 void PhoneBookWindow::DialSelected() {
     const int row = SelectedRow();
     if (row < 0) return;
-    if (callee_) callee_->setText(超级列表框_联系人->item(row, 1)->text());
+    if (dial_) dial_(超级列表框_联系人->item(row, 1)->text());
     close();
 }
 
@@ -180,21 +176,8 @@ void PhoneBookWindow::AddContact() {
 }
 
 void PhoneBookWindow::EditContact() {
-    AddContactWindow* w = OpenAddWindow();
-    w->setWindowTitle(U("编辑联系人"));
-    w->按钮_导入联系人->hide();
-    w->按钮_被添加->setText(U("确定修改(&E)"));
     const int row = SelectedRow();
-    auto cell = [this, row](int col) {
-        return row < 0 ? QString() : 超级列表框_联系人->item(row, col)->text();
-    };
-    w->编辑框_联系人->setText(cell(0));
-    w->编辑框_号码->setText(cell(1));
-    w->编辑框_QQ->setText(cell(2));
-    w->show();
-    w->raise();
-    w->activateWindow();
-    w->contactUnderEdit = row < 0 ? Text() : StoredName(row);
+    OpenAddWindow()->Edit(row < 0 ? Contact() : contacts_[static_cast<size_t>(row)]);
 }
 
 void PhoneBookWindow::ImportContacts() {
@@ -277,6 +260,19 @@ AddContactWindow::AddContactWindow(Platform& platform, PhoneBookWindow* phoneBoo
     PlaceNearParent(this, phoneBook);
 }
 
+void AddContactWindow::Edit(const Contact& c) {
+    setWindowTitle(U("编辑联系人"));
+    按钮_导入联系人->hide();
+    按钮_被添加->setText(U("确定修改(&E)"));
+    编辑框_联系人->setText(ToQ(c.name));
+    编辑框_号码->setText(ToQ(c.number));
+    编辑框_QQ->setText(ToQ(c.qq));
+    show();
+    raise();
+    activateWindow();
+    contactUnderEdit_ = c.name;
+}
+
 void AddContactWindow::Refresh() {
     // A phone book closed meanwhile has no list to refresh; the file is written all the same.
     if (phoneBook_) phoneBook_->ReloadContactList();
@@ -298,11 +294,11 @@ void AddContactWindow::SaveContact() {
     }
     // An edited contact whose name still reads as it did keeps the name's bytes as stored, also
     // when they are not GBK the list could show.
-    const Text name = !contactUnderEdit.empty() && 编辑框_联系人->text() == ToQ(contactUnderEdit)
-                          ? contactUnderEdit
+    const Text name = !contactUnderEdit_.empty() && 编辑框_联系人->text() == ToQ(contactUnderEdit_)
+                          ? contactUnderEdit_
                           : FromQ(编辑框_联系人->text());
-    book_.Store(name, FromQ(编辑框_号码->text()), FromQ(编辑框_QQ->text()), contactUnderEdit);
-    contactUnderEdit.clear();
+    book_.Store(name, FromQ(编辑框_号码->text()), FromQ(编辑框_QQ->text()), contactUnderEdit_);
+    contactUnderEdit_.clear();
     Refresh();
     close();
 }
@@ -369,7 +365,7 @@ bool AddContactWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void AddContactWindow::closeEvent(QCloseEvent* e) {
-    contactUnderEdit.clear();
+    contactUnderEdit_.clear();
     QWidget::closeEvent(e);
 }
 

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+#include <functional>
+#include <vector>
 
 namespace zv {
 
@@ -20,9 +22,10 @@ class AddContactWindow;
 
 class PhoneBookWindow : public QMainWindow {
 public:
-    // mainWindow: where it is placed; customerName: the label that gives the caption;
-    // callee: the box a double-click writes the number into.
-    PhoneBookWindow(Platform& platform, QWidget* mainWindow, const QLabel* customerName, QLineEdit* callee);
+    // mainWindow: where it is placed; customerName: the caption's first part; dial: takes the
+    // number a double-click chose.
+    PhoneBookWindow(Platform& platform, QWidget* mainWindow, const QString& customerName,
+                    std::function<void(const QString&)> dial);
     const PhoneBook& book() const { return book_; }
     ~PhoneBookWindow() override;
 
@@ -46,15 +49,20 @@ private:
     AddContactWindow* OpenAddWindow();
     Platform& platform_;
     PhoneBook book_;
-    QPointer<QLineEdit> callee_;
+    std::vector<Contact> contacts_; // as listed
+    std::function<void(const QString&)> dial_;
     QPointer<AddContactWindow> add_;
 };
 
 class AddContactWindow : public QWidget {
 public:
     AddContactWindow(Platform& platform, PhoneBookWindow* phoneBook);
+    // Opens the window on a contact to edit; with an empty contact, confirming adds.
+    void Edit(const Contact& contact);
     void SaveContact();
     void ImportContacts();
+    // The stored name of the contact being edited; empty when adding.
+    const Text& contactUnderEdit() const { return contactUnderEdit_; }
 
     QGroupBox* 分组框_联系人;
     QLabel* 标签_联系人;
@@ -65,8 +73,7 @@ public:
     QLineEdit* 编辑框_QQ;
     QPushButton* 按钮_导入联系人;
     QPushButton* 按钮_被添加;
-    Text fileName;         // the import dialog's file name, kept across a cancel
-    Text contactUnderEdit; // the stored name of the contact being edited; empty when adding
+    Text fileName; // the import dialog's file name, kept across a cancel
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -78,6 +85,7 @@ private:
     Platform& platform_;
     PhoneBook book_;
     QPointer<PhoneBookWindow> phoneBook_;
+    Text contactUnderEdit_;
 };
 
 } // namespace zv

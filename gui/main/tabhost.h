@@ -1,0 +1,32 @@
+// What the tabs ask of the window that holds them. The main window is the one host; a test
+// gives a tab a fake one.
+#pragma once
+
+#include "net/text.h"
+#include "portal/result.h"
+
+class QWidget;
+
+namespace zv {
+
+class TabHost {
+public:
+    virtual ~TabHost() = default;
+    // The customer id the operations send: what the account tab shows.
+    virtual Text CustomerId() const = 0;
+    // Reads the account again; accepted when the account page was read. Tells nothing.
+    virtual PortalResult RefreshAccountOverview() = 0;
+    // Says that a refresh could not read the account page, or starts the new sign-in when the
+    // portal answered with its sign-in page.
+    virtual void TellRefresh(const PortalResult& refreshed) = 0;
+    // The portal answered with its sign-in page: the sign-in lapsed.
+    virtual void SignInLapsed() = 0;
+    virtual void ShowPhoneBook() = 0;
+    virtual void ShowHistory() = 0;
+    // A call went into the call history.
+    virtual void CallRecorded() = 0;
+    // The window the tabs' own windows belong to.
+    virtual QWidget* HostWindow() = 0;
+};
+
+} // namespace zv
