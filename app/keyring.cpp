@@ -19,12 +19,13 @@ enum Result { kDone = 0, kNotFound = 1, kNoKeyring = 2 };
 bool KeyringOnBus(int timeoutMs) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
-    const QStringList names = {QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd6"),
+    const QStringList names = {QStringLiteral("org.freedesktop.secrets"),
+                               QStringLiteral("org.kde.kwalletd6"),
                                QStringLiteral("org.kde.kwalletd5")};
     auto ask = [&](const char* method, const QVariantList& args) {
-        QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                        QStringLiteral("/org/freedesktop/DBus"),
-                                                        QStringLiteral("org.freedesktop.DBus"), QLatin1String(method));
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QLatin1String(method));
         m.setArguments(args);
         return bus.call(m, QDBus::Block, timeoutMs);
     };
@@ -70,11 +71,13 @@ Result Run(QKeychain::Job* job, int timeoutMs, const std::function<void()>& onFi
 
 extern "C" {
 
-__attribute__((visibility("default"))) int zv_keyring_probe(int timeoutMs) { return KeyringOnBus(timeoutMs) ? 1 : 0; }
+__attribute__((visibility("default"))) int zv_keyring_probe(int timeoutMs) {
+    return KeyringOnBus(timeoutMs) ? 1 : 0;
+}
 
 // On kDone *out holds the password (UTF-8), to be released with zv_keyring_free.
-__attribute__((visibility("default"))) int zv_keyring_read(const char* service, const char* account, char** out,
-                                                           int timeoutMs) {
+__attribute__((visibility("default"))) int zv_keyring_read(const char* service, const char* account,
+                                                           char** out, int timeoutMs) {
     *out = nullptr;
     auto* job = new QKeychain::ReadPasswordJob(QString::fromUtf8(service));
     job->setKey(QString::fromUtf8(account));
@@ -84,22 +87,24 @@ __attribute__((visibility("default"))) int zv_keyring_read(const char* service, 
     return r;
 }
 
-__attribute__((visibility("default"))) int zv_keyring_write(const char* service, const char* account,
-                                                            const char* password, int timeoutMs) {
+__attribute__((visibility("default"))) int
+zv_keyring_write(const char* service, const char* account, const char* password, int timeoutMs) {
     auto* job = new QKeychain::WritePasswordJob(QString::fromUtf8(service));
     job->setKey(QString::fromUtf8(account));
     job->setTextData(QString::fromUtf8(password));
     return Run(job, timeoutMs);
 }
 
-__attribute__((visibility("default"))) int zv_keyring_remove(const char* service, const char* account,
-                                                             int timeoutMs) {
+__attribute__((visibility("default"))) int zv_keyring_remove(const char* service,
+                                                             const char* account, int timeoutMs) {
     auto* job = new QKeychain::DeletePasswordJob(QString::fromUtf8(service));
     job->setKey(QString::fromUtf8(account));
     const Result r = Run(job, timeoutMs);
     return r == kNotFound ? kDone : r;
 }
 
-__attribute__((visibility("default"))) void zv_keyring_free(char* p) { std::free(p); }
+__attribute__((visibility("default"))) void zv_keyring_free(char* p) {
+    std::free(p);
+}
 
 } // extern "C"

@@ -6,7 +6,8 @@
 #include <QMediaDevices>
 #include <cstring>
 
-extern "C" __attribute__((visibility("default"))) void zv_play_wave(const char* wave, unsigned long size) {
+extern "C" __attribute__((visibility("default"))) void zv_play_wave(const char* wave,
+                                                                    unsigned long size) {
     if (size <= 44 || std::memcmp(wave, "RIFF", 4) != 0) return;
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) return;

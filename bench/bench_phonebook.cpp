@@ -5,10 +5,10 @@
 #include "store/profile.h"
 #include "store/settings.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <fcntl.h>
 #include <unistd.h>
 
 using namespace zv;
@@ -29,7 +29,8 @@ size_t PlainReadAndParse(const std::string& path) {
         if (end == std::string::npos) end = bytes.size();
         std::string line = bytes.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '[') current = &sections[line.substr(1, line.find(']') - 1)];
+        if (!line.empty() && line[0] == '[')
+            current = &sections[line.substr(1, line.find(']') - 1)];
         else if (current) {
             const auto eq = line.find('=');
             if (eq != std::string::npos) (*current)[line.substr(0, eq)] = line.substr(eq + 1);
@@ -63,7 +64,8 @@ int main() {
     const PhoneBook book(dir + "/phonebook.dat");
     std::string importText;
     for (int i = 0; i < 10000; ++i)
-        importText += Gbk("联系人") + std::to_string(i) + "=139" + std::to_string(10000000 + i) + "\r\n";
+        importText +=
+            Gbk("联系人") + std::to_string(i) + "=139" + std::to_string(10000000 + i) + "\r\n";
 
     const auto importing = zvbench::MedianPair(
         9,
@@ -78,7 +80,8 @@ int main() {
             PlainWrite(dir + "/copy.dat", ss.str());
         });
     // The plain side writes the file the import made; both have the same bytes to put down.
-    zvbench::Report("import 10,000 lines vs one plain durable write", importing.first, importing.second, "s", 3, true);
+    zvbench::Report("import 10,000 lines vs one plain durable write", importing.first,
+                    importing.second, "s", 3, true);
 
     book.Import(importText);
     std::string bytes;
@@ -95,8 +98,8 @@ int main() {
         ours.push_back(zvbench::Seconds([&] { listed = book.List().size(); }));
         plain.push_back(zvbench::Seconds([&] { PlainReadAndParse(book.path()); }));
     }
-    zvbench::Report("list 10,000 contacts vs one plain read-and-parse", zvbench::Median(ours), zvbench::Median(plain),
-                    "s", 2, true);
+    zvbench::Report("list 10,000 contacts vs one plain read-and-parse", zvbench::Median(ours),
+                    zvbench::Median(plain), "s", 2, true);
     std::printf("contacts listed: %zu\n", listed);
     std::system(("rm -rf '" + dir + "'").c_str());
     return 0;

@@ -51,12 +51,20 @@ int main() {
 
     const int n = 2000;
     const auto gets = zvbench::MedianPair(
-        5, [&] { for (int i = 0; i < n; ++i) WebRequest(page); },
-        [&] { for (int i = 0; i < n; ++i) PlainCurl(page, nullptr); });
+        5,
+        [&] {
+            for (int i = 0; i < n; ++i)
+                WebRequest(page);
+        },
+        [&] {
+            for (int i = 0; i < n; ++i)
+                PlainCurl(page, nullptr);
+        });
     // Throughput is requests per second: the reference's time over ours.
-    std::printf("%-52s ours %8.0f req/s  plain libcurl %8.0f req/s  ratio %.3f  (goal >= 0.95: %s)\n",
-                "2,000 loopback GETs: WebRequest vs plain libcurl", n / gets.first, n / gets.second,
-                gets.second / gets.first, gets.second / gets.first >= 0.95 ? "met" : "MISSED");
+    std::printf(
+        "%-52s ours %8.0f req/s  plain libcurl %8.0f req/s  ratio %.3f  (goal >= 0.95: %s)\n",
+        "2,000 loopback GETs: WebRequest vs plain libcurl", n / gets.first, n / gets.second,
+        gets.second / gets.first, gets.second / gets.first >= 0.95 ? "met" : "MISSED");
 
     CURLSH* share = curl_share_init();
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
@@ -74,7 +82,8 @@ int main() {
         share = curl_share_init();
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         PlainCurl("http://" + host + "/captcha.jpg", share);
-        const std::string login = "j_username=95013825&j_password=zorvane8&j_captcha_response=" + portal.lastCaptcha();
+        const std::string login =
+            "j_username=95013825&j_password=zorvane8&j_captcha_response=" + portal.lastCaptcha();
         raw.push_back(zvbench::Seconds([&] {
             PlainCurl("http://" + host + paths::kLogin, share, &login);
             PlainCurl("http://" + host + paths::kMainPage, share);
@@ -83,8 +92,8 @@ int main() {
     }
     std::sort(ours.begin(), ours.end());
     std::sort(raw.begin(), raw.end());
-    zvbench::Report("sign-in with overview vs its three raw requests", ours[15] * 1000, raw[15] * 1000, "ms", 1.2,
-                    true);
+    zvbench::Report("sign-in with overview vs its three raw requests", ours[15] * 1000,
+                    raw[15] * 1000, "ms", 1.2, true);
     curl_share_cleanup(share);
     portal.Stop();
     return 0;

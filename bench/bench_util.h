@@ -31,10 +31,11 @@ inline std::pair<double, double> MedianPair(int runs, const std::function<void()
     return {Median(a), Median(b)};
 }
 
-inline void Report(const char* what, double ours, double reference, const char* unit, double goal, bool atMost) {
+inline void Report(const char* what, double ours, double reference, const char* unit, double goal,
+                   bool atMost) {
     const double ratio = reference > 0 ? ours / reference : 0;
-    std::printf("%-52s ours %10.4f %s  reference %10.4f %s  ratio %.3f  (goal %s %.2f: %s)\n", what, ours, unit,
-                reference, unit, ratio, atMost ? "<=" : ">=", goal,
+    std::printf("%-52s ours %10.4f %s  reference %10.4f %s  ratio %.3f  (goal %s %.2f: %s)\n", what,
+                ours, unit, reference, unit, ratio, atMost ? "<=" : ">=", goal,
                 (atMost ? ratio <= goal : ratio >= goal) ? "met" : "MISSED");
 }
 

@@ -42,7 +42,7 @@ long ResidentKb() {
 }
 
 class NoPlatform : public Platform {
-public:
+  public:
     int MessageBox(const Text&, int, const Text& = {}) override { return kOk; }
     bool OpenUrl(const Text&) override { return true; }
     Text OpenFileName(QWidget*, const Text&, const Text&) override { return {}; }
@@ -55,7 +55,8 @@ public:
 
 // The monotonic clock, the same in every process of the machine.
 long long NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -81,7 +82,8 @@ std::string RunSelf(const char* self, const char* mode, const std::string& dir =
     std::string out;
     char buf[256];
     ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
     close(fds[0]);
     if (spawned) waitpid(pid, nullptr, 0);
     return out;
@@ -90,7 +92,7 @@ std::string RunSelf(const char* self, const char* mode, const std::string& dir =
 // An application that notes when the window of the given name was first drawn: the end of the
 // first event handled from the event loop during which one of its widgets was painted.
 class Application : public QApplication {
-public:
+  public:
     Application(int& argc, char** argv, const char* window)
         : QApplication(argc, argv), window_(QString::fromUtf8(window)) {}
     long long drawn() const { return drawn_; }
@@ -104,7 +106,7 @@ public:
         return handled;
     }
 
-private:
+  private:
     QString window_;
     int depth_ = 0;
     bool painted_ = false;
@@ -112,13 +114,14 @@ private:
 };
 
 void Pump() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }
 
 // The stand-in portal as a process of its own, so its memory is not counted here; stopped by
 // its process id.
 class PortalProcess {
-public:
+  public:
     PortalProcess() {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -146,13 +149,14 @@ public:
         while (out_ && fgets(buf, sizeof buf, out_))
             if (std::strncmp(buf, prefix, std::strlen(prefix)) == 0) {
                 std::string v = buf + std::strlen(prefix);
-                while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+                while (!v.empty() && (v.back() == '\n' || v.back() == ' '))
+                    v.pop_back();
                 return v;
             }
         return {};
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     FILE* out_ = nullptr;
 };
@@ -205,7 +209,9 @@ int main(int argc, char** argv) {
         const qint64 started = phase.elapsed();
         window.show();
         Pump();
-        if (getenv("ZV_PHASES")) fprintf(stderr, "built %lld started %lld shown %lld\n", built, started, phase.elapsed());
+        if (getenv("ZV_PHASES"))
+            fprintf(stderr, "built %lld started %lld shown %lld\n", built, started,
+                    phase.elapsed());
         if (mode == "client") {
             std::printf("%lld\n", app.drawn());
             return 0;
@@ -219,7 +225,8 @@ int main(int argc, char** argv) {
         window.TickTrimMemory(); // as the client's own timer does every five seconds
         const long signedIn = ResidentKb();
         int read = 0;
-        for (int i = 0; i < 1000; ++i) read += window.RefreshAccountOverview().accepted() ? 1 : 0;
+        for (int i = 0; i < 1000; ++i)
+            read += window.RefreshAccountOverview().accepted() ? 1 : 0;
         Pump();
         window.TickTrimMemory();
         std::printf("%ld %d %ld %d\n", signedIn, window.signedIn() ? 1 : 0, ResidentKb(), read);
@@ -238,8 +245,8 @@ int main(int argc, char** argv) {
     // From the start of the process to the window drawn.
     auto drawnAfter = [&](const char* mode) {
         long long started = 0;
-        const long long drawn = std::atoll(RunSelf(argv[0], mode, mode == std::string("client") ? dir : "",
-                                                   &started).c_str());
+        const long long drawn = std::atoll(
+            RunSelf(argv[0], mode, mode == std::string("client") ? dir : "", &started).c_str());
         return (drawn - started) / 1e9;
     };
     std::vector<double> client, minimal, empty;
@@ -250,8 +257,8 @@ int main(int argc, char** argv) {
     }
     zvbench::Report("start-up to the login window drawn vs a minimal one", zvbench::Median(client),
                     zvbench::Median(minimal), "s", 1.15, true);
-    zvbench::Report("  (the same vs an empty window, for reference)", zvbench::Median(client), zvbench::Median(empty),
-                    "s", 1.15, true);
+    zvbench::Report("  (the same vs an empty window, for reference)", zvbench::Median(client),
+                    zvbench::Median(empty), "s", 1.15, true);
     auto residentMib = [&](const char* mode) {
         long long drawn = 0;
         long kb = 0;
@@ -262,13 +269,14 @@ int main(int argc, char** argv) {
     const double emptyMib = residentMib("empty");
     long signedInKb = 0, refreshedKb = 0;
     int signedIn = 0, read = 0;
-    std::sscanf(RunSelf(argv[0], "client-signin").c_str(), "%ld %d %ld %d", &signedInKb, &signedIn, &refreshedKb,
-                &read);
-    if (!signedIn || read != 1000) std::printf("the sign-in or a refresh failed (%d of 1,000 refreshes read)\n", read);
-    zvbench::Report("resident memory after sign-in vs a minimal window", signedInKb / 1024.0, minimalMib, "MiB", 1.25,
-                    true);
-    zvbench::Report("  (the same vs an empty window, for reference)", signedInKb / 1024.0, emptyMib, "MiB", 1.25,
-                    true);
+    std::sscanf(RunSelf(argv[0], "client-signin").c_str(), "%ld %d %ld %d", &signedInKb, &signedIn,
+                &refreshedKb, &read);
+    if (!signedIn || read != 1000)
+        std::printf("the sign-in or a refresh failed (%d of 1,000 refreshes read)\n", read);
+    zvbench::Report("resident memory after sign-in vs a minimal window", signedInKb / 1024.0,
+                    minimalMib, "MiB", 1.25, true);
+    zvbench::Report("  (the same vs an empty window, for reference)", signedInKb / 1024.0, emptyMib,
+                    "MiB", 1.25, true);
     // A page or two of the allocator's own is not growth.
     const long growth = refreshedKb - signedInKb;
     std::printf("%-52s %+ld KiB, %.0f bytes per refresh  (goal <= 8 KiB: %s)\n",
@@ -306,9 +314,10 @@ int main(int argc, char** argv) {
         longest.push_back(static_cast<double>(gap));
     }
     const double median = zvbench::Median(longest);
-    std::printf("%-52s longest gap %.0f ms (median of 5; worst %.0f), %zu bytes  (goal <= 16 ms: %s)\n",
-                "10 ms timer while a reply arrives slowly", median, *std::max_element(longest.begin(), longest.end()),
-                bytes, median <= 16 ? "met" : "MISSED");
+    std::printf(
+        "%-52s longest gap %.0f ms (median of 5; worst %.0f), %zu bytes  (goal <= 16 ms: %s)\n",
+        "10 ms timer while a reply arrives slowly", median,
+        *std::max_element(longest.begin(), longest.end()), bytes, median <= 16 ? "met" : "MISSED");
     portal.Stop();
     std::filesystem::remove_all(dir);
     return 0;

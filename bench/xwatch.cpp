@@ -27,8 +27,8 @@ std::string Title(Display* d, Window w) {
     unsigned char* data = nullptr;
     std::string title;
     const Atom name = XInternAtom(d, "_NET_WM_NAME", False);
-    if (XGetWindowProperty(d, w, name, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(d, w, name, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
         data) {
         title.assign(reinterpret_cast<char*>(data), count);
         XFree(data);
@@ -66,7 +66,9 @@ int main(int argc, char** argv) {
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    auto since = [&start] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+    auto since = [&start] {
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
     const pid_t pid = fork();
     if (pid == 0) {
         execv(argv[2], argv + 2);
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
             XNextEvent(d, &e);
             if (e.type == CreateNotify) {
                 XDamageCreate(d, e.xcreatewindow.window, XDamageReportNonEmpty);
-            } else if (e.type == MapNotify && target == None && Title(d, e.xmap.window) == argv[1]) {
+            } else if (e.type == MapNotify && target == None &&
+                       Title(d, e.xmap.window) == argv[1]) {
                 target = e.xmap.window;
                 mappedMs = since();
             } else if (e.type == damageEvent + XDamageNotify && target != None &&
@@ -107,7 +110,8 @@ int main(int argc, char** argv) {
     waitpid(pid, nullptr, 0);
     XCloseDisplay(d);
     if (paintedMs < 0) {
-        std::fprintf(stderr, "xwatch: no window \"%s\" was %s\n", argv[1], mappedMs < 0 ? "mapped" : "drawn");
+        std::fprintf(stderr, "xwatch: no window \"%s\" was %s\n", argv[1],
+                     mappedMs < 0 ? "mapped" : "drawn");
         return 1;
     }
     std::printf("%.1f %.1f %ld\n", mappedMs, paintedMs, kib);

@@ -20,7 +20,9 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kCookieName = "JSESSIONID";
 
-std::string Tabs(int n) { return std::string(static_cast<size_t>(n), '\t'); }
+std::string Tabs(int n) {
+    return std::string(static_cast<size_t>(n), '\t');
+}
 
 // One row of the account tables, in the exact shape the client's markers expect.
 std::string InfoRow(const std::string& label, int tabs, const std::string& value) {
@@ -36,19 +38,24 @@ std::string Page(const std::string& title, const std::string& body) {
 
 std::string LoginPage(const std::string& note) {
     return Page("Zorvane 用户登录",
-                "<h2>用户登录</h2>\r\n" + (note.empty() ? "" : "<p class=\"error\">" + note + "</p>\r\n") +
+                "<h2>用户登录</h2>\r\n" +
+                    (note.empty() ? "" : "<p class=\"error\">" + note + "</p>\r\n") +
                     "<form method=\"post\" action=\"/views/customer.mvc?method=login\">\r\n"
-                    "帐号:<input name=\"j_username\"> 密码:<input type=\"password\" name=\"j_password\">\r\n"
+                    "帐号:<input name=\"j_username\"> 密码:<input type=\"password\" "
+                    "name=\"j_password\">\r\n"
                     "验证码:<input name=\"j_captcha_response\"><img src=\"/captcha.jpg\">\r\n"
                     "<input type=\"submit\" value=\"登录\">\r\n</form>");
 }
 
-std::string Choice(int v, const char* one, const char* other) { return v == 1 ? one : other; }
+std::string Choice(int v, const char* one, const char* other) {
+    return v == 1 ? one : other;
+}
 
 std::string RandomToken(std::mt19937_64& rng) {
     static const char hex[] = "0123456789ABCDEF";
     std::string s;
-    for (int i = 0; i < 32; ++i) s += hex[rng() % 16];
+    for (int i = 0; i < 32; ++i)
+        s += hex[rng() % 16];
     return s;
 }
 
@@ -58,15 +65,16 @@ std::string CookieValue(const std::string& header, const std::string& name) {
         size_t end = header.find(';', pos);
         if (end == std::string::npos) end = header.size();
         std::string part = header.substr(pos, end - pos);
-        while (!part.empty() && part.front() == ' ') part.erase(0, 1);
+        while (!part.empty() && part.front() == ' ')
+            part.erase(0, 1);
         if (part.compare(0, name.size() + 1, name + "=") == 0) return part.substr(name.size() + 1);
         pos = end + 1;
     }
     return "";
 }
 
-std::string Param(const std::vector<std::pair<std::string, std::string>>& form, const std::string& name,
-                  bool* present = nullptr) {
+std::string Param(const std::vector<std::pair<std::string, std::string>>& form,
+                  const std::string& name, bool* present = nullptr) {
     for (const auto& [k, v] : form)
         if (k == name) {
             if (present) *present = true;
@@ -93,9 +101,9 @@ std::string LoggedRequest::header(const std::string& name) const {
 
 Fault ParseFault(const std::string& n) {
     static const std::map<std::string, Fault> names = {
-        {"none", Fault::None},         {"refuse", Fault::Refuse}, {"stall", Fault::Stall},
-        {"cut", Fault::Cut},           {"not-utf8", Fault::NotUtf8}, {"not-gb2312", Fault::NotGb2312},
-        {"huge", Fault::Huge},         {"slow", Fault::Slow},
+        {"none", Fault::None}, {"refuse", Fault::Refuse},    {"stall", Fault::Stall},
+        {"cut", Fault::Cut},   {"not-utf8", Fault::NotUtf8}, {"not-gb2312", Fault::NotGb2312},
+        {"huge", Fault::Huge}, {"slow", Fault::Slow},
     };
     auto it = names.find(n);
     return it == names.end() ? Fault::None : it->second;
@@ -103,14 +111,22 @@ Fault ParseFault(const std::string& n) {
 
 const char* FaultName(Fault f) {
     switch (f) {
-    case Fault::None: return "none";
-    case Fault::Refuse: return "refuse";
-    case Fault::Stall: return "stall";
-    case Fault::Cut: return "cut";
-    case Fault::NotUtf8: return "not-utf8";
-    case Fault::NotGb2312: return "not-gb2312";
-    case Fault::Huge: return "huge";
-    case Fault::Slow: return "slow";
+    case Fault::None:
+        return "none";
+    case Fault::Refuse:
+        return "refuse";
+    case Fault::Stall:
+        return "stall";
+    case Fault::Cut:
+        return "cut";
+    case Fault::NotUtf8:
+        return "not-utf8";
+    case Fault::NotGb2312:
+        return "not-gb2312";
+    case Fault::Huge:
+        return "huge";
+    case Fault::Slow:
+        return "slow";
     }
     return "none";
 }
@@ -127,7 +143,8 @@ std::string FormDecode(const std::string& s) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '+') {
             out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() + 0 && hexval(s[i + 1]) >= 0 && hexval(s[i + 2]) >= 0) {
+        } else if (s[i] == '%' && i + 2 < s.size() + 0 && hexval(s[i + 1]) >= 0 &&
+                   hexval(s[i + 2]) >= 0) {
             out += static_cast<char>(hexval(s[i + 1]) * 16 + hexval(s[i + 2]));
             i += 2;
         } else {
@@ -161,12 +178,23 @@ std::string HtmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&#034;"; break;
-        case '\'': out += "&#039;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&#034;";
+            break;
+        case '\'':
+            out += "&#039;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -204,7 +232,9 @@ struct DevPortal::Impl {
         auto svr = std::make_unique<httplib::Server>();
         svr->set_read_timeout(5, 0);
         svr->set_keep_alive_max_count(20);
-        auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
+        auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+            Handle(req, res);
+        };
         svr->Get(".*", handler);
         svr->Post(".*", handler);
         int bound = wanted;
@@ -218,7 +248,8 @@ struct DevPortal::Impl {
         server = std::move(svr);
         httplib::Server* s = server.get();
         thread = std::thread([s] { s->listen_after_bind(); });
-        while (!s->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!s->is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     }
 
@@ -234,8 +265,7 @@ struct DevPortal::Impl {
         id = CookieValue(req.get_header_value("Cookie"), kCookieName);
         auto it = sessions.find(id);
         if (it != sessions.end() && it->second.signedIn &&
-            Clock::now() - it->second.lastSeen > std::chrono::seconds(idleSeconds))
-        {
+            Clock::now() - it->second.lastSeen > std::chrono::seconds(idleSeconds)) {
             sessions.erase(it);
             it = sessions.end();
         }
@@ -252,7 +282,8 @@ struct DevPortal::Impl {
         const Account& a = account;
         std::string b;
         b += "<div class=\"top\">欢迎访问:<span>" + HtmlEscape(a.name) + "</span>\r\n";
-        b += "<a href=\"/views/customer.mvc?method=show&id=" + a.customerId + "\">帐户资料管理</a></div>\r\n";
+        b += "<a href=\"/views/customer.mvc?method=show&id=" + a.customerId +
+             "\">帐户资料管理</a></div>\r\n";
         b += "<div class=\"info\">Zorvane号码:<span>" + a.serviceNumber + "</span>\r\n";
         b += "余额:<span class=\"reg_info_input\">" + a.balance + "元</span></div>\r\n";
         b += "<table class=\"reg_info\">\r\n";
@@ -275,8 +306,8 @@ struct DevPortal::Impl {
         b += InfoRow("免打扰提示", 9, "zrv_SetBotherVox" + std::to_string(a.ringId) + ".pcm");
         b += "</table>\r\n<table class=\"forward\">\r\n";
         for (size_t i = 0; i < a.forwards.size(); ++i)
-            b += "<tr>\r\n\t\t\t<td>" + std::to_string(i + 1) + "</td>\r\n\t\t\t<td>" + a.forwards[i].number +
-                 "</td>\r\n\t\t</tr>\r\n";
+            b += "<tr>\r\n\t\t\t<td>" + std::to_string(i + 1) + "</td>\r\n\t\t\t<td>" +
+                 a.forwards[i].number + "</td>\r\n\t\t</tr>\r\n";
         b += "</table>";
         return Page("我的Zorvane", b);
     }
@@ -285,13 +316,15 @@ struct DevPortal::Impl {
         std::string b = "<h3>转接号码</h3>\r\n<table>\r\n";
         for (const Forward& f : account.forwards)
             b += "<tr><td>" + f.number + "</td><td>" + HtmlEscape(f.memo) +
-                 "&nbsp;</td><td><a href=\"/views/phoneno.mvc?method=removeAll&id=" + std::to_string(f.id) +
-                 "\">删除</a></td></tr>\r\n";
+                 "&nbsp;</td><td><a href=\"/views/phoneno.mvc?method=removeAll&id=" +
+                 std::to_string(f.id) + "\">删除</a></td></tr>\r\n";
         b += "</table>";
         return Page("转接号码", b);
     }
 
-    std::string Result(const std::string& sentence) const { return Page("Zorvane", "<p>" + sentence + "</p>"); }
+    std::string Result(const std::string& sentence) const {
+        return Page("Zorvane", "<p>" + sentence + "</p>");
+    }
 
     int ForwardIndex(const std::string& id) const {
         for (size_t i = 0; i < account.forwards.size(); ++i)
@@ -300,7 +333,8 @@ struct DevPortal::Impl {
     }
 
     // Must be called with mu held. Returns the UTF-8 page to answer.
-    std::string Route(const httplib::Request& req, httplib::Response& res, Session& s, bool& image) {
+    std::string Route(const httplib::Request& req, httplib::Response& res, Session& s,
+                      bool& image) {
         const std::string& target = req.target;
         const std::string path = target.substr(0, target.find('?'));
         const auto q = target.find('?');
@@ -312,7 +346,8 @@ struct DevPortal::Impl {
 
         if (path == "/captcha.jpg") {
             std::string digits;
-            for (int i = 0; i < 4; ++i) digits += static_cast<char>('0' + rng() % 10);
+            for (int i = 0; i < 4; ++i)
+                digits += static_cast<char>('0' + rng() % 10);
             s.captcha = digits;
             lastCaptcha = digits;
             if (options.onCaptcha) options.onCaptcha(digits);
@@ -324,11 +359,13 @@ struct DevPortal::Impl {
             image = true;
             return BannerPng();
         }
-        if (path == "/") return Page("Zorvane 一号通", "<h1>Zorvane 一号通</h1><p>一个号码，随处接听。</p>");
+        if (path == "/")
+            return Page("Zorvane 一号通", "<h1>Zorvane 一号通</h1><p>一个号码，随处接听。</p>");
         if (path == "/qarlo/pay.html") return Page("充值", "<h1>帐户充值</h1>");
         if (path == "/qarlo/No.html") return Page("选号", "<h1>号码选择</h1>");
         if (path == "/qarlo/reg.html") return Page("注册", "<h1>新用户注册</h1>");
-        if (path == "/qarlo/gonggao.html") return Page("公告", "<h1>系统公告</h1><p>Zorvane 客户端新版本发布。</p>");
+        if (path == "/qarlo/gonggao.html")
+            return Page("公告", "<h1>系统公告</h1><p>Zorvane 客户端新版本发布。</p>");
 
         if (path == "/views/customer.mvc" && method == "login" && post) {
             const bool ok = !s.captcha.empty() && Param(form, "j_username") == account.number &&
@@ -337,8 +374,9 @@ struct DevPortal::Impl {
             s.captcha.clear(); // a captcha answers one attempt
             if (!ok) return LoginPage("登录失败：帐号、密码或验证码错误");
             s.signedIn = true;
-            return Page("我的Zorvane", "<h2>帐户资料管理</h2>\r\n<p>欢迎您，" + HtmlEscape(account.name) +
-                                          "</p>\r\n<a href=\"/views/myzorvane/main.jsp\">进入</a>");
+            return Page("我的Zorvane",
+                        "<h2>帐户资料管理</h2>\r\n<p>欢迎您，" + HtmlEscape(account.name) +
+                            "</p>\r\n<a href=\"/views/myzorvane/main.jsp\">进入</a>");
         }
         if (!s.signedIn) return LoginPage("");
 
@@ -354,7 +392,8 @@ struct DevPortal::Impl {
             const std::string number = Param(form, "phoneno");
             if (account.forwards.size() >= 4) return Result("保存失败：最多只能设置4个转接号码");
             if (!IsDigits(number)) return Result("保存失败：号码格式错误");
-            account.forwards.push_back(Forward{number, Param(form, "memo"), account.nextForwardId++});
+            account.forwards.push_back(
+                Forward{number, Param(form, "memo"), account.nextForwardId++});
             return Result("保存成功");
         }
         if (path == "/views/phoneno.mvc" && method == "update") {
@@ -391,18 +430,23 @@ struct DevPortal::Impl {
                 const char* name;
                 int* target;
                 int lo, hi;
-            } fields[] = {{"transType", &account.transType, 1, 2},   {"transCallerType", &account.transCallerType, 0, 1},
-                          {"ringType", &account.ringType, 0, 1},     {"ringMode", &account.ringMode, 0, 1},
-                          {"forbidFlag", &account.forbidFlag, 0, 1}, {"isMsg", &account.isMsg, 0, 1},
+            } fields[] = {{"transType", &account.transType, 1, 2},
+                          {"transCallerType", &account.transCallerType, 0, 1},
+                          {"ringType", &account.ringType, 0, 1},
+                          {"ringMode", &account.ringMode, 0, 1},
+                          {"forbidFlag", &account.forbidFlag, 0, 1},
+                          {"isMsg", &account.isMsg, 0, 1},
                           {"ringId", &account.ringId, 1, 4}};
             int values[7];
             for (int k = 0; k < 7; ++k) {
                 const std::string v = Param(form, fields[k].name);
                 if (!IsDigits(v)) return Result("设置失败：参数错误");
                 values[k] = std::stoi(v);
-                if (values[k] < fields[k].lo || values[k] > fields[k].hi) return Result("设置失败：参数错误");
+                if (values[k] < fields[k].lo || values[k] > fields[k].hi)
+                    return Result("设置失败：参数错误");
             }
-            for (int k = 0; k < 7; ++k) *fields[k].target = values[k];
+            for (int k = 0; k < 7; ++k)
+                *fields[k].target = values[k];
             return Result("设置基本参数成功");
         }
         if (path == "/views/blackNo.mvc" && method == "save") {
@@ -415,16 +459,19 @@ struct DevPortal::Impl {
         }
         if (path == "/views/customer.mvc" && method == "changePassword") {
             const std::string np = Param(form, "newPassword");
-            if (Param(form, "id") != account.customerId || Param(form, "oldPassword") != account.password)
+            if (Param(form, "id") != account.customerId ||
+                Param(form, "oldPassword") != account.password)
                 return Result("修改密码失败：原密码错误");
-            if (np.empty() || np != Param(form, "renewPassword")) return Result("修改密码失败：两次密码不一致");
+            if (np.empty() || np != Param(form, "renewPassword"))
+                return Result("修改密码失败：两次密码不一致");
             account.password = np;
             return Result("修改密码成功");
         }
         if (path == "/views/contact.mvc" && method == "conference") {
             const std::string caller = Param(form, "compere"), callee = Param(form, "joins");
             bool known = false;
-            for (const Forward& f : account.forwards) known = known || f.number == caller;
+            for (const Forward& f : account.forwards)
+                known = known || f.number == caller;
             if (Param(form, "customerId") != account.customerId || !known || callee.empty())
                 return Result("呼叫失败");
             account.calls.push_back(Call{caller, callee});
@@ -444,7 +491,8 @@ struct DevPortal::Impl {
             entry.method = req.method;
             entry.target = req.target;
             entry.version = req.version;
-            for (const auto& [k, v] : req.headers) entry.headers.emplace_back(k, v);
+            for (const auto& [k, v] : req.headers)
+                entry.headers.emplace_back(k, v);
             entry.body = req.body;
             entry.cookie = CookieValue(req.get_header_value("Cookie"), kCookieName);
             log.push_back(std::move(entry));
@@ -454,30 +502,35 @@ struct DevPortal::Impl {
             body = Route(req, res, s, image);
             if (options.onRequest) options.onRequest(log.back(), account);
         }
-        const std::string type = image ? (req.target.find(".png") != std::string::npos ? "image/png" : "image/jpeg")
-                                       : "text/html;charset=UTF-8";
+        const std::string type =
+            image ? (req.target.find(".png") != std::string::npos ? "image/png" : "image/jpeg")
+                  : "text/html;charset=UTF-8";
         switch (fault) {
         case Fault::None:
         case Fault::Refuse:
             res.set_content(body, type);
             return;
         case Fault::NotUtf8:
-            body = Page("Zorvane", "<p>\xB5\xC7\xC2\xBD \xFF\xFE 帐户资料管理 请等待电话接通 设置基本参数成功 新增对象成功 修改密码成功</p>");
+            body = Page("Zorvane", "<p>\xB5\xC7\xC2\xBD \xFF\xFE 帐户资料管理 请等待电话接通 "
+                                   "设置基本参数成功 新增对象成功 修改密码成功</p>");
             res.set_content(body, type);
             return;
         case Fault::NotGb2312:
             // 們 is in GBK but not in GB2312; the markers stand beside it.
-            body = Page("Zorvane", "<p>們 帐户资料管理 请等待电话接通 设置基本参数成功 新增对象成功 修改密码成功</p>");
+            body = Page(
+                "Zorvane",
+                "<p>們 帐户资料管理 请等待电话接通 设置基本参数成功 新增对象成功 修改密码成功</p>");
             res.set_content(body, type);
             return;
         case Fault::Huge: {
             const size_t size = (16u << 20) + 4096;
-            res.set_content_provider(size, type, [size, this](size_t offset, size_t, httplib::DataSink& sink) {
-                static const std::string block(65536, 'x');
-                if (stopping) return false;
-                sink.write(block.data(), std::min(block.size(), size - offset));
-                return true;
-            });
+            res.set_content_provider(
+                size, type, [size, this](size_t offset, size_t, httplib::DataSink& sink) {
+                    static const std::string block(65536, 'x');
+                    if (stopping) return false;
+                    sink.write(block.data(), std::min(block.size(), size - offset));
+                    return true;
+                });
             return;
         }
         case Fault::Cut: {
@@ -494,13 +547,14 @@ struct DevPortal::Impl {
             auto shared = std::make_shared<std::string>(body);
             const size_t chunk = static_cast<size_t>(options.slowChunk);
             const int delay = options.slowDelayMs;
-            res.set_content_provider(body.size(), type,
-                                     [shared, chunk, delay, this](size_t offset, size_t, httplib::DataSink& sink) {
-                                         if (stopping) return false;
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-                                         sink.write(shared->data() + offset, std::min(chunk, shared->size() - offset));
-                                         return true;
-                                     });
+            res.set_content_provider(
+                body.size(), type,
+                [shared, chunk, delay, this](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (stopping) return false;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                    sink.write(shared->data() + offset, std::min(chunk, shared->size() - offset));
+                    return true;
+                });
             return;
         }
         case Fault::Stall:
@@ -522,11 +576,14 @@ DevPortal::DevPortal(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     impl_->idleSeconds = impl_->options.idleMinutes * 60;
     Account& a = impl_->account;
-    a.forwards = {{"13812345678", "我的手机", a.nextForwardId}, {"057187654321", "办公室", a.nextForwardId + 1}};
+    a.forwards = {{"13812345678", "我的手机", a.nextForwardId},
+                  {"057187654321", "办公室", a.nextForwardId + 1}};
     a.nextForwardId += 2;
 }
 
-DevPortal::~DevPortal() { Stop(); }
+DevPortal::~DevPortal() {
+    Stop();
+}
 
 bool DevPortal::Start(int port) {
     impl_->stopping = false;
@@ -538,8 +595,12 @@ void DevPortal::Stop() {
     impl_->Unlisten();
 }
 
-int DevPortal::port() const { return impl_->port; }
-std::string DevPortal::host() const { return "127.0.0.1:" + std::to_string(impl_->port); }
+int DevPortal::port() const {
+    return impl_->port;
+}
+std::string DevPortal::host() const {
+    return "127.0.0.1:" + std::to_string(impl_->port);
+}
 
 std::vector<LoggedRequest> DevPortal::log() const {
     std::lock_guard<std::mutex> lock(impl_->mu);

@@ -80,7 +80,7 @@ struct Options {
 };
 
 class DevPortal {
-public:
+  public:
     explicit DevPortal(Options options = {});
     ~DevPortal();
     DevPortal(const DevPortal&) = delete;
@@ -104,7 +104,7 @@ public:
     void EditAccount(const std::function<void(Account&)>& edit);
     std::string lastCaptcha() const; // of the newest session that fetched one
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

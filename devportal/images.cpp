@@ -37,10 +37,14 @@ const unsigned char* Glyph(char c) {
         char c;
         unsigned char rows[7];
     } letters[] = {
-        {'Z', {0xF8, 0x08, 0x10, 0x20, 0x40, 0x80, 0xF8}}, {'O', {0x70, 0x88, 0x88, 0x88, 0x88, 0x88, 0x70}},
-        {'R', {0xF0, 0x88, 0x88, 0xF0, 0xA0, 0x90, 0x88}}, {'V', {0x88, 0x88, 0x88, 0x88, 0x88, 0x50, 0x20}},
-        {'A', {0x70, 0x88, 0x88, 0xF8, 0x88, 0x88, 0x88}}, {'N', {0x88, 0xC8, 0xA8, 0x98, 0x88, 0x88, 0x88}},
-        {'E', {0xF8, 0x80, 0x80, 0xF0, 0x80, 0x80, 0xF8}}, {'-', {0, 0, 0, 0xF8, 0, 0, 0}},
+        {'Z', {0xF8, 0x08, 0x10, 0x20, 0x40, 0x80, 0xF8}},
+        {'O', {0x70, 0x88, 0x88, 0x88, 0x88, 0x88, 0x70}},
+        {'R', {0xF0, 0x88, 0x88, 0xF0, 0xA0, 0x90, 0x88}},
+        {'V', {0x88, 0x88, 0x88, 0x88, 0x88, 0x50, 0x20}},
+        {'A', {0x70, 0x88, 0x88, 0xF8, 0x88, 0x88, 0x88}},
+        {'N', {0x88, 0xC8, 0xA8, 0x98, 0x88, 0x88, 0x88}},
+        {'E', {0xF8, 0x80, 0x80, 0xF0, 0x80, 0x80, 0xF8}},
+        {'-', {0, 0, 0, 0xF8, 0, 0, 0}},
     };
     if (c >= '0' && c <= '9') return digits[c - '0'];
     for (const auto& l : letters)
@@ -87,7 +91,8 @@ std::string CaptchaJpeg(const std::string& digits, unsigned seed) {
             const unsigned shade = 225 + rng() % 30;
             cv.Set(x, y, shade, shade, 235);
         }
-    for (int i = 0; i < 40; ++i) cv.Set(rng() % 51, rng() % 22, 150, 150, 190);
+    for (int i = 0; i < 40; ++i)
+        cv.Set(rng() % 51, rng() % 22, 150, 150, 190);
     for (size_t i = 0; i < digits.size(); ++i)
         DrawText(cv, std::string(1, digits[i]), 3 + static_cast<int>(i) * 12, 2 + rng() % 4, 2,
                  30 + rng() % 60, 40, 120 + rng() % 80, 0);
@@ -122,14 +127,16 @@ std::string BannerPng() {
     for (int y = 0; y < cv.h; ++y)
         for (int x = 0; x < cv.w; ++x)
             cv.Set(x, y, 20 + x * 40 / 333, 90 + y * 60 / 65, 170 + x * 60 / 333);
-    for (int x = 0; x < cv.w; ++x) cv.Set(x, 58, 250, 200, 60);
+    for (int x = 0; x < cv.w; ++x)
+        cv.Set(x, 58, 250, 200, 60);
     DrawText(cv, "ZORVANE", 18, 12, 4, 255, 255, 255, 26);
     DrawText(cv, "95013", 215, 24, 3, 250, 220, 90, 19);
 
     std::string raw;
     for (int y = 0; y < cv.h; ++y) {
         raw += '\0'; // no filter
-        raw.append(reinterpret_cast<const char*>(&cv.rgb[static_cast<size_t>(y) * cv.w * 3]), cv.w * 3);
+        raw.append(reinterpret_cast<const char*>(&cv.rgb[static_cast<size_t>(y) * cv.w * 3]),
+                   cv.w * 3);
     }
     uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
     std::string z(zlen, '\0');

@@ -12,16 +12,20 @@
 
 namespace {
 volatile std::sig_atomic_t quit = 0;
-void OnSignal(int) { quit = 1; }
+void OnSignal(int) {
+    quit = 1;
+}
 
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: zorvane-devportal [--port N] [--idle-minutes M] [--fault PREFIX=MODE]... [--log-file F] [--state-file F]\n"
-                 "                         [--control F]\n"
-                 "  --port 0 (the default) picks a free port; it binds 127.0.0.1 only\n"
-                 "  MODE: refuse stall cut not-utf8 not-gb2312 huge slow\n"
-                 "  --control F: commands read line by line from F (a FIFO), while the portal runs:\n"
-                 "    fault PREFIX=MODE | clear-faults | expire | balance AMOUNT\n");
+    std::fprintf(
+        stderr,
+        "usage: zorvane-devportal [--port N] [--idle-minutes M] [--fault PREFIX=MODE]... "
+        "[--log-file F] [--state-file F]\n"
+        "                         [--control F]\n"
+        "  --port 0 (the default) picks a free port; it binds 127.0.0.1 only\n"
+        "  MODE: refuse stall cut not-utf8 not-gb2312 huge slow\n"
+        "  --control F: commands read line by line from F (a FIFO), while the portal runs:\n"
+        "    fault PREFIX=MODE | clear-faults | expire | balance AMOUNT\n");
 }
 
 // One command of the control channel; false when it is not understood.
@@ -99,24 +103,29 @@ int main(int argc, char** argv) {
     };
     // For scripts that check what reached the portal: one line per request, and the
     // account's state after each one.
-    options.onRequest = [&logFile, &stateFile](const zvdev::LoggedRequest& r, const zvdev::Account& a) {
+    options.onRequest = [&logFile, &stateFile](const zvdev::LoggedRequest& r,
+                                               const zvdev::Account& a) {
         if (!logFile.empty()) {
             std::string body = r.body;
             for (char& c : body)
                 if (c == '\n' || c == '\r') c = ' ';
             if (FILE* f = std::fopen(logFile.c_str(), "a")) {
-                std::fprintf(f, "%s %s %s %s\n", r.method.c_str(), r.target.c_str(), r.version.c_str(), body.c_str());
+                std::fprintf(f, "%s %s %s %s\n", r.method.c_str(), r.target.c_str(),
+                             r.version.c_str(), body.c_str());
                 std::fclose(f);
             }
         }
         if (!stateFile.empty()) {
             std::string s = "password=" + a.password + "\nforwards=";
-            for (const auto& fw : a.forwards) s += fw.number + ":" + fw.memo + ",";
+            for (const auto& fw : a.forwards)
+                s += fw.number + ":" + fw.memo + ",";
             s += "\ncalls=";
-            for (const auto& c : a.calls) s += c.caller + ">" + c.callee + ",";
+            for (const auto& c : a.calls)
+                s += c.caller + ">" + c.callee + ",";
             s += "\nsettings=" + std::to_string(a.transType) + std::to_string(a.transCallerType) +
-                 std::to_string(a.ringType) + std::to_string(a.ringMode) + std::to_string(a.forbidFlag) +
-                 std::to_string(a.isMsg) + std::to_string(a.ringId) + "\nblacklist=" + std::to_string(a.blacklist.size()) + "\n";
+                 std::to_string(a.ringType) + std::to_string(a.ringMode) +
+                 std::to_string(a.forbidFlag) + std::to_string(a.isMsg) + std::to_string(a.ringId) +
+                 "\nblacklist=" + std::to_string(a.blacklist.size()) + "\n";
             const std::string tmp = stateFile + ".part";
             if (FILE* f = std::fopen(tmp.c_str(), "w")) {
                 std::fputs(s.c_str(), f);
@@ -130,14 +139,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorvane-devportal: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
-    for (const auto& [prefix, fault] : faults) portal.SetFault(prefix, fault);
+    for (const auto& [prefix, fault] : faults)
+        portal.SetFault(prefix, fault);
     const zvdev::Account a = portal.account();
-    std::printf("port: %d\naccount: %s\npassword: %s\n", portal.port(), a.number.c_str(), a.password.c_str());
+    std::printf("port: %d\naccount: %s\npassword: %s\n", portal.port(), a.number.c_str(),
+                a.password.c_str());
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    if (!controlFile.empty()) std::thread([&portal, controlFile] { ReadControl(portal, controlFile); }).detach();
-    while (!quit) ::pause();
+    if (!controlFile.empty())
+        std::thread([&portal, controlFile] { ReadControl(portal, controlFile); }).detach();
+    while (!quit)
+        ::pause();
     portal.Stop();
     return 0;
 }

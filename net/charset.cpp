@@ -11,7 +11,7 @@ namespace {
 
 // Owns one iconv descriptor.
 class IconvHolder {
-public:
+  public:
     IconvHolder(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~IconvHolder() {
         if (ok()) iconv_close(cd_);
@@ -21,7 +21,7 @@ public:
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
     iconv_t get() const { return cd_; }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -76,14 +76,17 @@ std::string ConvertCharset(std::string_view bytes, std::string_view from, std::s
 }
 
 namespace {
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 } // namespace
 
 std::string GbkToUtf8Lossy(std::string_view gbk) {
     std::string whole = GbkToUtf8(gbk);
     if (!whole.empty() || gbk.empty()) return whole;
     for (size_t i = 0; i < gbk.size();) {
-        const size_t n = IsLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
+        const size_t n =
+            IsLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
         const std::string one = GbkToUtf8(gbk.substr(i, n));
         whole += one.empty() ? std::string("?") : one;
         i += n;
@@ -99,7 +102,8 @@ std::string Utf8ToGbkLossy(std::string_view utf8) {
         size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
         if (i + n > utf8.size()) n = 1;
         bool sequence = true;
-        for (size_t k = 1; k < n; ++k) sequence = sequence && IsContinuation(static_cast<unsigned char>(utf8[i + k]));
+        for (size_t k = 1; k < n; ++k)
+            sequence = sequence && IsContinuation(static_cast<unsigned char>(utf8[i + k]));
         if (!sequence) n = 1;
         const std::string one = Utf8ToGbk(utf8.substr(i, n));
         // An invalid byte costs one "?", a character GBK lacks one "?" for all of its bytes.

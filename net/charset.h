@@ -7,15 +7,23 @@
 namespace zv {
 
 // A GBK lead byte: the byte that takes the next one with it.
-inline bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+inline bool IsLeadByte(unsigned char b) {
+    return b >= 0x81 && b <= 0xFE;
+}
 
 // Sets: "UTF-8", "GB2312" and "char" (the ANSI code page, GBK). Any invalid or incomplete
 // sequence, or a character the target lacks, gives the empty string.
 std::string ConvertCharset(std::string_view bytes, std::string_view from, std::string_view to);
 
-inline std::string Utf8ToGb2312(std::string_view s) { return ConvertCharset(s, "UTF-8", "GB2312"); }
-inline std::string Utf8ToGbk(std::string_view s) { return ConvertCharset(s, "UTF-8", "char"); }
-inline std::string GbkToUtf8(std::string_view s) { return ConvertCharset(s, "char", "UTF-8"); }
+inline std::string Utf8ToGb2312(std::string_view s) {
+    return ConvertCharset(s, "UTF-8", "GB2312");
+}
+inline std::string Utf8ToGbk(std::string_view s) {
+    return ConvertCharset(s, "UTF-8", "char");
+}
+inline std::string GbkToUtf8(std::string_view s) {
+    return ConvertCharset(s, "char", "UTF-8");
+}
 
 // The same for showing and storing text that must not vanish whole: each character the target
 // lacks, and each byte that is no character of the source, becomes "?".

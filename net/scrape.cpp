@@ -7,7 +7,8 @@ namespace zv {
 namespace {
 // find(text, sought, start from 1) gives a position from 1, or -1.
 template <typename FindFrom>
-Text Between(std::string_view text, std::string_view left, std::string_view right, bool* found, FindFrom find) {
+Text Between(std::string_view text, std::string_view left, std::string_view right, bool* found,
+             FindFrom find) {
     bool dummy;
     bool& ok = found ? *found : dummy;
     ok = false;
@@ -21,16 +22,20 @@ Text Between(std::string_view text, std::string_view left, std::string_view righ
 }
 } // namespace
 
-Text TextBetween(std::string_view text, std::string_view left, std::string_view right, bool* found) {
-    return Between(text, left, right, found,
-                   [](std::string_view t, std::string_view s, long start) { return Find(t, s, start); });
+Text TextBetween(std::string_view text, std::string_view left, std::string_view right,
+                 bool* found) {
+    return Between(
+        text, left, right, found,
+        [](std::string_view t, std::string_view s, long start) { return Find(t, s, start); });
 }
 
-Text TextBetweenBytes(std::string_view bytes, std::string_view left, std::string_view right, bool* found) {
-    return Between(bytes, left, right, found, [](std::string_view t, std::string_view s, long start) {
-        const auto at = t.find(s, static_cast<size_t>(start - 1));
-        return at == std::string_view::npos ? -1L : static_cast<long>(at) + 1;
-    });
+Text TextBetweenBytes(std::string_view bytes, std::string_view left, std::string_view right,
+                      bool* found) {
+    return Between(bytes, left, right, found,
+                   [](std::string_view t, std::string_view s, long start) {
+                       const auto at = t.find(s, static_cast<size_t>(start - 1));
+                       return at == std::string_view::npos ? -1L : static_cast<long>(at) + 1;
+                   });
 }
 
 TextList SplitFirstColumns(std::string_view text, std::string_view rowMarker,
@@ -59,9 +64,12 @@ Text Referenced(std::string_view name) {
     unsigned long cp = 0;
     for (char c : digits) {
         int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
         if (d < 0) return {};
         cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(d);
     }
@@ -126,11 +134,20 @@ Text FormValue(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '%': out += "%25"; break;
-        case '&': out += "%26"; break;
-        case '+': out += "%2B"; break;
-        case '=': out += "%3D"; break;
-        default: out += c;
+        case '%':
+            out += "%25";
+            break;
+        case '&':
+            out += "%26";
+            break;
+        case '+':
+            out += "%2B";
+            break;
+        case '=':
+            out += "%3D";
+            break;
+        default:
+            out += c;
         }
     }
     return out;

@@ -10,7 +10,9 @@ namespace zv {
 
 namespace {
 
-inline unsigned char FoldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+inline unsigned char FoldByte(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 // Compares sought with text at pos, character by character, folding single-byte letters.
 bool MatchAt(std::string_view text, size_t pos, std::string_view sought, bool ignoreCase) {
@@ -65,12 +67,15 @@ namespace {
 // else where the last check ended.
 long FindExact(std::string_view text, std::string_view sought, size_t from) {
     size_t known = 0; // a character starts here, at or before every place still to check
-    for (size_t at = text.find(sought, from); at != std::string_view::npos; at = text.find(sought, at + 1)) {
+    for (size_t at = text.find(sought, from); at != std::string_view::npos;
+         at = text.find(sought, at + 1)) {
         const size_t floor = std::max(known, at > 64 ? at - 64 : 0);
         size_t i = at;
-        while (i > floor && static_cast<unsigned char>(text[i - 1]) >= 0x40) --i;
+        while (i > floor && static_cast<unsigned char>(text[i - 1]) >= 0x40)
+            --i;
         if (i == floor) i = known;
-        while (i < at) i += (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+        while (i < at)
+            i += (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
         if (i == at) return static_cast<long>(at) + 1;
         known = i;
     }
@@ -101,15 +106,17 @@ long Find(std::string_view text, std::string_view sought, long start, bool ignor
 
 Text Middle(std::string_view text, long start, long count) {
     if (count <= 0) return {};
-    long long begin = start;          // 1-based, inclusive
-    long long end = begin + count;    // exclusive
+    long long begin = start;       // 1-based, inclusive
+    long long end = begin + count; // exclusive
     begin = std::max<long long>(begin, 1);
     end = std::min<long long>(end, static_cast<long long>(text.size()) + 1);
     if (begin >= end) return {};
     return Text(text.substr(static_cast<size_t>(begin - 1), static_cast<size_t>(end - begin)));
 }
 
-Text Left(std::string_view text, long count) { return Middle(text, 1, count); }
+Text Left(std::string_view text, long count) {
+    return Middle(text, 1, count);
+}
 
 Text Right(std::string_view text, long count) {
     if (count <= 0) return {};
@@ -130,14 +137,20 @@ std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
 Text TrimSpaces(std::string_view text) {
     size_t b = 0, e = text.size();
     for (;;) {
-        if (b < e && text[b] == ' ') ++b;
-        else if (e - b >= 2 && text[b] == '\xA1' && text[b + 1] == '\xA1') b += 2;
-        else break;
+        if (b < e && text[b] == ' ')
+            ++b;
+        else if (e - b >= 2 && text[b] == '\xA1' && text[b + 1] == '\xA1')
+            b += 2;
+        else
+            break;
     }
     for (;;) {
-        if (e > b && text[e - 1] == ' ') --e;
-        else if (e - b >= 2 && text[e - 2] == '\xA1' && text[e - 1] == '\xA1') e -= 2;
-        else break;
+        if (e > b && text[e - 1] == ' ')
+            --e;
+        else if (e - b >= 2 && text[e - 2] == '\xA1' && text[e - 1] == '\xA1')
+            e -= 2;
+        else
+            break;
     }
     return Text(text.substr(b, e - b));
 }
@@ -149,7 +162,8 @@ Text BytesToText(std::string_view bytes) {
 
 long long ToNumber(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     long long value = 0;
@@ -161,7 +175,9 @@ long long ToNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-Text FromNumber(long long n) { return std::to_string(n); }
+Text FromNumber(long long n) {
+    return std::to_string(n);
+}
 
 namespace {
 int HexDigit(char c) {
@@ -176,7 +192,8 @@ Text DecodeHexEscapes(std::string_view text, char escape) {
     Text out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == escape && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+        if (text[i] == escape && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+            HexDigit(text[i + 2]) >= 0) {
             out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
             i += 2;
         } else {
@@ -189,7 +206,8 @@ Text DecodeHexEscapes(std::string_view text, char escape) {
 Text LowerAscii(std::string_view text) {
     Text out(text);
     // Most names hold no capital letter at all: then there is no character to walk.
-    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return out;
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return out;
     for (size_t i = 0; i < out.size();) {
         auto c = static_cast<unsigned char>(out[i]);
         if (IsLeadByte(c) && i + 1 < out.size()) {
@@ -206,6 +224,8 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || MatchAt(a, 0, b, true));
 }
 
-Text Gbk(std::string_view utf8) { return ConvertCharset(utf8, "UTF-8", "char"); }
+Text Gbk(std::string_view utf8) {
+    return ConvertCharset(utf8, "UTF-8", "char");
+}
 
 } // namespace zv

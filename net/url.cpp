@@ -7,7 +7,8 @@ namespace {
 Text HostPart(std::string_view url) {
     if (EqualsIgnoreCase(Left(url, 7), "http://")) {
         const long slash = Find(url, "/", 8);
-        return slash < 0 ? Middle(url, 8, static_cast<long>(url.size())) : Middle(url, 8, slash - 8);
+        return slash < 0 ? Middle(url, 8, static_cast<long>(url.size()))
+                         : Middle(url, 8, slash - 8);
     }
     const long slash = Find(url, "/", 1);
     return slash < 0 ? Text(url) : Left(url, slash - 1);
@@ -36,7 +37,8 @@ Text RequestUrl(std::string_view url) {
     if (colon < 0 || part.front() == '[') return Text(url);
     const std::string_view port = std::string_view(part).substr(static_cast<size_t>(colon));
     bool digits = !port.empty() && port.size() <= 5;
-    for (char c : port) digits = digits && c >= '0' && c <= '9';
+    for (char c : port)
+        digits = digits && c >= '0' && c <= '9';
     const int number = UrlPort(url);
     if (digits && number > 0) return Text(url);
     const long at = EqualsIgnoreCase(Left(url, 7), "http://") ? 8 : 1; // where the host part starts

@@ -48,8 +48,7 @@ struct Curl {
     decltype(&curl_slist_free_all) slistFreeAll;
 };
 
-template <typename F>
-bool Bind(void* lib, F& slot, const char* name) {
+template <typename F> bool Bind(void* lib, F& slot, const char* name) {
     slot = reinterpret_cast<F>(dlsym(lib, name));
     return slot != nullptr;
 }
@@ -61,16 +60,22 @@ const Curl& Api() {
         curlOpened = true;
         Curl c{};
         void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        c.loaded = lib && Bind(lib, c.globalInit, "curl_global_init") && Bind(lib, c.shareInit, "curl_share_init") &&
-                   Bind(lib, c.shareSetopt, "curl_share_setopt") && Bind(lib, c.easyInit, "curl_easy_init") &&
-                   Bind(lib, c.easyCleanup, "curl_easy_cleanup") && Bind(lib, c.easySetopt, "curl_easy_setopt") &&
-                   Bind(lib, c.easyGetinfo, "curl_easy_getinfo") && Bind(lib, c.multiInit, "curl_multi_init") &&
+        c.loaded = lib && Bind(lib, c.globalInit, "curl_global_init") &&
+                   Bind(lib, c.shareInit, "curl_share_init") &&
+                   Bind(lib, c.shareSetopt, "curl_share_setopt") &&
+                   Bind(lib, c.easyInit, "curl_easy_init") &&
+                   Bind(lib, c.easyCleanup, "curl_easy_cleanup") &&
+                   Bind(lib, c.easySetopt, "curl_easy_setopt") &&
+                   Bind(lib, c.easyGetinfo, "curl_easy_getinfo") &&
+                   Bind(lib, c.multiInit, "curl_multi_init") &&
                    Bind(lib, c.multiCleanup, "curl_multi_cleanup") &&
                    Bind(lib, c.multiAddHandle, "curl_multi_add_handle") &&
                    Bind(lib, c.multiRemoveHandle, "curl_multi_remove_handle") &&
-                   Bind(lib, c.multiPerform, "curl_multi_perform") && Bind(lib, c.multiPoll, "curl_multi_poll") &&
+                   Bind(lib, c.multiPerform, "curl_multi_perform") &&
+                   Bind(lib, c.multiPoll, "curl_multi_poll") &&
                    Bind(lib, c.multiInfoRead, "curl_multi_info_read") &&
-                   Bind(lib, c.slistAppend, "curl_slist_append") && Bind(lib, c.slistFreeAll, "curl_slist_free_all");
+                   Bind(lib, c.slistAppend, "curl_slist_append") &&
+                   Bind(lib, c.slistFreeAll, "curl_slist_free_all");
         if (c.loaded) c.loaded = c.globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         return c;
     }();
@@ -98,7 +103,7 @@ struct SlistDeleter {
 // A multi handle lent to one request and kept for the thread's next one: making one opens a
 // pair of sockets for its wake-ups. A request started while another waits gets one of its own.
 class LentMulti {
-public:
+  public:
     LentMulti() {
         std::vector<CURLM*>& idle = Idle().handles;
         if (idle.empty()) {
@@ -115,11 +120,12 @@ public:
     LentMulti& operator=(const LentMulti&) = delete;
     CURLM* get() const { return multi_; }
 
-private:
+  private:
     struct Handles {
         std::vector<CURLM*> handles;
         ~Handles() {
-            for (CURLM* m : handles) Api().multiCleanup(m);
+            for (CURLM* m : handles)
+                Api().multiCleanup(m);
         }
     };
     static Handles& Idle() {
@@ -189,7 +195,9 @@ WebRequestLimits& RequestLimits() {
     return limits;
 }
 
-void SetEventPump(std::function<bool()> pump) { Pump() = std::move(pump); }
+void SetEventPump(std::function<bool()> pump) {
+    Pump() = std::move(pump);
+}
 
 void ClearCookies() {
     if (!CookieShare()) return;
@@ -201,12 +209,18 @@ void ClearCookies() {
 
 const char* RequestEndName(RequestEnd end) {
     switch (end) {
-    case RequestEnd::Completed: return "completed";
-    case RequestEnd::Unreachable: return "unreachable";
-    case RequestEnd::TimedOut: return "timed out";
-    case RequestEnd::Cut: return "cut";
-    case RequestEnd::TooLarge: return "too large";
-    case RequestEnd::Abandoned: return "abandoned";
+    case RequestEnd::Completed:
+        return "completed";
+    case RequestEnd::Unreachable:
+        return "unreachable";
+    case RequestEnd::TimedOut:
+        return "timed out";
+    case RequestEnd::Cut:
+        return "cut";
+    case RequestEnd::TooLarge:
+        return "too large";
+    case RequestEnd::Abandoned:
+        return "abandoned";
     }
     return "?";
 }
@@ -214,13 +228,16 @@ const char* RequestEndName(RequestEnd end) {
 namespace {
 RequestEnd EndOf(CURLcode code, bool connected) {
     switch (code) {
-    case CURLE_OK: return RequestEnd::Completed;
-    case CURLE_OPERATION_TIMEDOUT: return connected ? RequestEnd::TimedOut : RequestEnd::Unreachable;
+    case CURLE_OK:
+        return RequestEnd::Completed;
+    case CURLE_OPERATION_TIMEDOUT:
+        return connected ? RequestEnd::TimedOut : RequestEnd::Unreachable;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT: return RequestEnd::Unreachable;
+    case CURLE_URL_MALFORMAT:
+        return RequestEnd::Unreachable;
     default:
         // Once connected, the request may have reached the server: what came back is damaged.
         return connected ? RequestEnd::Cut : RequestEnd::Unreachable;
@@ -260,7 +277,7 @@ WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
     curl.easySetopt(h, CURLOPT_COOKIEFILE, ""); // switches the cookie engine on
     curl.easySetopt(h, CURLOPT_USERAGENT, kUserAgent);
     curl.easySetopt(h, CURLOPT_HTTP_VERSION,
-                     plain10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+                    plain10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl.easySetopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl.easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl.easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -295,7 +312,8 @@ WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
         Text referer;
         if (!HasHeader(options.headers, "Referer: ")) referer = "Referer: " + address + "\r\n";
         headers += referer;
-        if (!HasHeader(options.headers, "Accept-Language: ") && !HasHeader(referer, "Accept-Language: "))
+        if (!HasHeader(options.headers, "Accept-Language: ") &&
+            !HasHeader(referer, "Accept-Language: "))
             headers += "Accept-Language: zh-cn\r\n";
         AppendLines(raw, headers);
     }
@@ -310,7 +328,7 @@ WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
     if (post) {
         curl.easySetopt(h, CURLOPT_POST, 1L);
         curl.easySetopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(options.body.size()));
+                        static_cast<curl_off_t>(options.body.size()));
         curl.easySetopt(h, CURLOPT_POSTFIELDS, options.body.data());
     } else {
         curl.easySetopt(h, CURLOPT_HTTPGET, 1L);
@@ -348,9 +366,9 @@ WebReply WebRequest(const Text& url, const WebRequestOptions& options) {
     if (abandoned) return {{}, RequestEnd::Abandoned};
     if (t.tooLarge) return {{}, RequestEnd::TooLarge};
     WebReply reply;
-    reply.end = stalled   ? (connected ? RequestEnd::TimedOut : RequestEnd::Unreachable)
-                : failed  ? RequestEnd::Unreachable
-                          : EndOf(code, connected);
+    reply.end = stalled  ? (connected ? RequestEnd::TimedOut : RequestEnd::Unreachable)
+                : failed ? RequestEnd::Unreachable
+                         : EndOf(code, connected);
     if (reply.end == RequestEnd::Unreachable) return reply;
     if (options.replyHeaders) *options.replyHeaders = t.headers;
     reply.body = std::move(t.body);

@@ -13,11 +13,11 @@ enum class RequestShape {
 };
 
 struct WebRequestOptions {
-    Text method;                   // "POST" (any case) sends a POST; anything else a GET
-    Text proxy;                    // an HTTP proxy "host:port", or empty
-    Text headers;                  // extra header lines, each ending in "\r\n"
-    Bytes body;                    // the form body of a POST
-    Text* replyHeaders = nullptr;  // receives the raw header block of the final reply
+    Text method;                  // "POST" (any case) sends a POST; anything else a GET
+    Text proxy;                   // an HTTP proxy "host:port", or empty
+    Text headers;                 // extra header lines, each ending in "\r\n"
+    Bytes body;                   // the form body of a POST
+    Text* replyHeaders = nullptr; // receives the raw header block of the final reply
     RequestShape shape = RequestShape::Browser;
 };
 
@@ -35,7 +35,7 @@ enum class RequestEnd {
 const char* RequestEndName(RequestEnd end);
 
 struct WebReply {
-    Bytes body;   // what arrived; empty for Unreachable, TooLarge and Abandoned
+    Bytes body; // what arrived; empty for Unreachable, TooLarge and Abandoned
     RequestEnd end = RequestEnd::Completed;
     bool completed() const { return end == RequestEnd::Completed; }
 };

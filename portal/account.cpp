@@ -14,18 +14,23 @@ Text LoginBody(const Text& user, const Text& password, const Text& captcha) {
 }
 
 bool IsSignedInReply(const Bytes& reply) {
-    return JudgeReply({reply, RequestEnd::Completed}, ReplyPart::Body, "GB2312", "帐户资料管理").accepted();
+    return JudgeReply({reply, RequestEnd::Completed}, ReplyPart::Body, "GB2312", "帐户资料管理")
+        .accepted();
 }
 
-PortalResult PostLogin(const Text& host, const Text& user, const Text& password, const Text& captcha) {
-    const WebReply reply = WebRequest(HttpAddress(host, paths::kLogin), "POST", LoginBody(user, password, captcha));
+PortalResult PostLogin(const Text& host, const Text& user, const Text& password,
+                       const Text& captcha) {
+    const WebReply reply =
+        WebRequest(HttpAddress(host, paths::kLogin), "POST", LoginBody(user, password, captcha));
     PortalResult result = JudgeReply(reply, ReplyPart::Body, "GB2312", "帐户资料管理");
     // A refused sign-in answers with the sign-in page again: that is its refusal, not a lapse.
     if (result.verdict == Verdict::SignedOut) result.verdict = Verdict::Refused;
     return result;
 }
 
-Bytes FetchCaptcha(const Text& host) { return WebRequest(HttpAddress(host, paths::kCaptcha)).body; }
+Bytes FetchCaptcha(const Text& host) {
+    return WebRequest(HttpAddress(host, paths::kCaptcha)).body;
+}
 
 Bytes FetchCaptchaPlain(const Text& host) {
     WebRequestOptions o;
@@ -48,7 +53,8 @@ const std::array<OverviewField, 18>& OverviewFields() {
             {&O::customerName, Gbk("欢迎访问:<span>"), "</span>", ""},
             {&O::userType, row("用户类型", 8), "</td>", ""},
             {&O::freeMinutes, row("赠送通话时间", 9), "&nbsp", minutes},
-            {&O::idCard, "<td class=\"reg_info_name\" valign=\"top\">" + row("身份证", 8), "</td>", ""},
+            {&O::idCard, "<td class=\"reg_info_name\" valign=\"top\">" + row("身份证", 8), "</td>",
+             ""},
             {&O::customerPhone, row("客户电话", 8), "</td>", ""},
             {&O::usedMinutes, row("已用赠送时间", 9), "&nbsp", minutes},
             {&O::company, row("客户单位", 8), "</td>", ""},
@@ -69,12 +75,13 @@ AccountOverview ParseAccountOverview(const Text& mainBody, const Text& forwardin
     AccountOverview o;
     if (mainBody.empty()) return o;
     o.read = true;
-    for (const OverviewField& f : OverviewFields()) o.*f.value = TextBetween(mainBody, f.left, f.right) + f.suffix;
+    for (const OverviewField& f : OverviewFields())
+        o.*f.value = TextBetween(mainBody, f.left, f.right) + f.suffix;
     const TextList numbers = ReadForwardingNumbers(mainBody, CountForwardingNumbers(mainBody));
     const TextList ids = ReadForwardingIds(forwardingPage);
     for (size_t i = 0; i < numbers.size(); ++i)
-        o.forwardingNumbers.push_back(
-            {numbers[i], ForwardingMemo(forwardingPage, numbers[i]), i < ids.size() ? ids[i] : Text()});
+        o.forwardingNumbers.push_back({numbers[i], ForwardingMemo(forwardingPage, numbers[i]),
+                                       i < ids.size() ? ids[i] : Text()});
     return o;
 }
 
@@ -102,7 +109,8 @@ PortalResult ResultOf(const AccountOverview& o) {
 
 int CountForwardingNumbers(const Text& mainBody) {
     int count = 0;
-    while (count < 4 && Find(mainBody, "<td>" + FromNumber(count + 1) + "</td>", 1) > 0) ++count;
+    while (count < 4 && Find(mainBody, "<td>" + FromNumber(count + 1) + "</td>", 1) > 0)
+        ++count;
     return count;
 }
 
@@ -117,7 +125,8 @@ TextList ReadForwardingNumbers(const Text& mainBody, int count) {
 }
 
 TextList ReadForwardingIds(const Text& forwardPage) {
-    return SplitFirstColumns(forwardPage, "<a href=\"/views/phoneno.mvc?method=removeAll&id=", "\"");
+    return SplitFirstColumns(forwardPage,
+                             "<a href=\"/views/phoneno.mvc?method=removeAll&id=", "\"");
 }
 
 Text ForwardingMemo(const Text& forwardPage, const Text& number) {

@@ -17,7 +17,8 @@ Text LoginBody(const Text& user, const Text& password, const Text& captcha);
 bool IsSignedInReply(const Bytes& reply);
 
 // Posts the login; accepted on success. The sign-in then lives in the cookie store.
-PortalResult PostLogin(const Text& portalHost, const Text& user, const Text& password, const Text& captcha);
+PortalResult PostLogin(const Text& portalHost, const Text& user, const Text& password,
+                       const Text& captcha);
 
 // The captcha image, with the default headers, or in the plain HTTP/1.0 shape.
 Bytes FetchCaptcha(const Text& portalHost);
@@ -40,10 +41,11 @@ struct AccountOverview {
     RequestEnd mainPageEnd = RequestEnd::Completed;
     RequestEnd forwardingPageEnd = RequestEnd::Completed;
 
-    Text customerId, serviceNumber, balance, customerName, userType, freeMinutes, idCard, customerPhone,
-        usedMinutes, company, registeredOn;
+    Text customerId, serviceNumber, balance, customerName, userType, freeMinutes, idCard,
+        customerPhone, usedMinutes, company, registeredOn;
     // The service settings in force.
-    Text transferType, callerDisplay, transferFlag, outboundFlag, ringbackMode, ringToneType, answerMode;
+    Text transferType, callerDisplay, transferFlag, outboundFlag, ringbackMode, ringToneType,
+        answerMode;
     // In page order, at most four.
     std::vector<ForwardingNumber> forwardingNumbers;
 };

@@ -6,16 +6,20 @@ namespace zv {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Digits, then optionally "." and at least one digit: the whole in fen, decimals past the
 // second dropped. maxDecimals limits what is accepted after the point.
 std::optional<long long> Fen(std::string_view s, size_t maxWhole, size_t maxDecimals) {
     const size_t point = s.find('.');
     const std::string_view whole = s.substr(0, point);
-    const std::string_view decimals = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
+    const std::string_view decimals =
+        point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
     if (whole.empty() || whole.size() > maxWhole) return std::nullopt;
-    if (point != std::string_view::npos && (decimals.empty() || decimals.size() > maxDecimals)) return std::nullopt;
+    if (point != std::string_view::npos && (decimals.empty() || decimals.size() > maxDecimals))
+        return std::nullopt;
     long long fen = 0;
     for (char c : whole) {
         if (!IsDigit(c)) return std::nullopt;
@@ -31,7 +35,9 @@ std::optional<long long> Fen(std::string_view s, size_t maxWhole, size_t maxDeci
 
 } // namespace
 
-std::optional<long long> ParseAmount(std::string_view typed) { return Fen(TrimBlanks(typed, " "), 7, 2); }
+std::optional<long long> ParseAmount(std::string_view typed) {
+    return Fen(TrimBlanks(typed, " "), 7, 2);
+}
 
 std::optional<long long> BalanceFen(std::string_view shown) {
     static const Text yuan = Gbk("元");
@@ -48,7 +54,8 @@ std::optional<long long> BalanceFen(std::string_view shown) {
 Text FormatAmount(long long fen) {
     // Balances and thresholds are far from the ends of the range.
     const long long a = fen < 0 ? -fen : fen;
-    return (fen < 0 ? "-" : "") + FromNumber(a / 100) + (a % 100 < 10 ? ".0" : ".") + FromNumber(a % 100);
+    return (fen < 0 ? "-" : "") + FromNumber(a / 100) + (a % 100 < 10 ? ".0" : ".") +
+           FromNumber(a % 100);
 }
 
 long long LowBalanceThreshold() {
@@ -56,9 +63,12 @@ long long LowBalanceThreshold() {
     return value.empty() ? kDefaultLowBalance : ParseAmount(value).value_or(kDefaultLowBalance);
 }
 
-void WriteLowBalanceThreshold(long long fen) { WriteSetting(keys::kLowBalance, fen > 0 ? FormatAmount(fen) : "0"); }
+void WriteLowBalanceThreshold(long long fen) {
+    WriteSetting(keys::kLowBalance, fen > 0 ? FormatAmount(fen) : "0");
+}
 
-LowBalanceWatch::Reading LowBalanceWatch::Observe(std::optional<long long> balance, long long threshold) {
+LowBalanceWatch::Reading LowBalanceWatch::Observe(std::optional<long long> balance,
+                                                  long long threshold) {
     if (threshold <= 0) {
         low_ = false;
         return {};

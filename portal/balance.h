@@ -31,7 +31,7 @@ void WriteLowBalanceThreshold(long long fen);
 // that is not an amount is not low and leaves the watch as it was. A threshold of 0 (or
 // less) turns the watch off.
 class LowBalanceWatch {
-public:
+  public:
     struct Reading {
         bool low = false;
         bool fell = false;
@@ -39,7 +39,7 @@ public:
     Reading Observe(std::optional<long long> balanceFen, long long thresholdFen);
     bool low() const { return low_; }
 
-private:
+  private:
     bool low_ = false;
 };
 

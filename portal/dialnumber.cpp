@@ -23,7 +23,8 @@ bool AllDigits(const Text& s) {
 
 Text DialableNumber(const Text& linkOrNumber) {
     Text s = linkOrNumber;
-    if (StartsWithScheme(s, "tel:")) s = s.substr(4);
+    if (StartsWithScheme(s, "tel:"))
+        s = s.substr(4);
     else if (StartsWithScheme(s, "callto:")) {
         s = s.substr(7);
         if (s.rfind("//", 0) == 0) s = s.substr(2);

@@ -32,6 +32,8 @@ inline constexpr const char* kBanner = "/qarlo/gonggao.png";
 
 namespace zv {
 
-inline Text HttpAddress(const Text& host, const char* path) { return "http://" + host + path; }
+inline Text HttpAddress(const Text& host, const char* path) {
+    return "http://" + host + path;
+}
 
 } // namespace zv

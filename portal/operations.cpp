@@ -23,27 +23,40 @@ PortalResult JudgedReply(const WebReply& reply, const char* marker) {
 } // namespace
 
 Text CallBody(const Text& customerId, const Text& caller, const Text& callee) {
-    return FormBody({{"customerId", FormValue(customerId)}, {"compere", FormValue(caller)}, {"joins", FormValue(callee)}});
+    return FormBody({{"customerId", FormValue(customerId)},
+                     {"compere", FormValue(caller)},
+                     {"joins", FormValue(callee)}});
 }
 
-PortalResult PlaceCallRequest(const Text& host, const Text& customerId, const Text& caller, const Text& callee) {
-    return JudgedBody(Post(host, paths::kConference, CallBody(customerId, caller, callee)), "请等待电话接通");
+PortalResult PlaceCallRequest(const Text& host, const Text& customerId, const Text& caller,
+                              const Text& callee) {
+    return JudgedBody(Post(host, paths::kConference, CallBody(customerId, caller, callee)),
+                      "请等待电话接通");
 }
 
-Text EncodeMemo(const Text& memo) { return PercentEncodeAll(GbkToUtf8(memo)); }
+Text EncodeMemo(const Text& memo) {
+    return PercentEncodeAll(GbkToUtf8(memo));
+}
 
 RequestEnd AddForwardingNumber(const Text& host, const Text& number, const Text& memo) {
-    return Post(host, paths::kForwardSave, FormBody({{"id", ""}, {"phoneno", FormValue(number)}, {"memo", EncodeMemo(memo)}})).end;
+    return Post(host, paths::kForwardSave,
+                FormBody({{"id", ""}, {"phoneno", FormValue(number)}, {"memo", EncodeMemo(memo)}}))
+        .end;
 }
 
-RequestEnd UpdateForwardingNumber(const Text& host, const Text& id, const Text& number, const Text& memo) {
+RequestEnd UpdateForwardingNumber(const Text& host, const Text& id, const Text& number,
+                                  const Text& memo) {
     return Post(host, paths::kForwardUpdate,
-                FormBody({{"id", FormValue(id)}, {"phoneno", FormValue(number)}, {"memo", EncodeMemo(memo)}}))
+                FormBody({{"id", FormValue(id)},
+                          {"phoneno", FormValue(number)},
+                          {"memo", EncodeMemo(memo)}}))
         .end;
 }
 
 RequestEnd MoveForwardingNumber(const Text& host, const Text& id, bool toTop) {
-    return Post(host, paths::kForwardOrder, FormBody({{"id", FormValue(id)}, {"action", toTop ? "top" : "up"}})).end;
+    return Post(host, paths::kForwardOrder,
+                FormBody({{"id", FormValue(id)}, {"action", toTop ? "top" : "up"}}))
+        .end;
 }
 
 RequestEnd RemoveForwardingNumber(const Text& host, const Text& id) {
@@ -74,20 +87,24 @@ Text BlacklistBody(int type, const Text& start, const Text& end, const Text& mem
                      {"memo", EncodeMemo(memo)}});
 }
 
-PortalResult AddBlacklistRange(const Text& host, int type, const Text& start, const Text& end, const Text& memo) {
-    return JudgedReply(Post(host, paths::kBlacklistSave, BlacklistBody(type, start, end, memo)), "新增对象成功");
+PortalResult AddBlacklistRange(const Text& host, int type, const Text& start, const Text& end,
+                               const Text& memo) {
+    return JudgedReply(Post(host, paths::kBlacklistSave, BlacklistBody(type, start, end, memo)),
+                       "新增对象成功");
 }
 
-Text PasswordBody(const Text& id, const Text& oldPassword, const Text& newPassword, const Text& confirmation) {
+Text PasswordBody(const Text& id, const Text& oldPassword, const Text& newPassword,
+                  const Text& confirmation) {
     return FormBody({{"id", FormValue(id)},
                      {"oldPassword", FormValue(oldPassword)},
                      {"newPassword", FormValue(newPassword)},
                      {"renewPassword", FormValue(confirmation)}});
 }
 
-PortalResult ChangePassword(const Text& host, const Text& id, const Text& oldPassword, const Text& newPassword,
-                            const Text& confirmation) {
-    return JudgedReply(Post(host, paths::kChangePassword, PasswordBody(id, oldPassword, newPassword, confirmation)),
+PortalResult ChangePassword(const Text& host, const Text& id, const Text& oldPassword,
+                            const Text& newPassword, const Text& confirmation) {
+    return JudgedReply(Post(host, paths::kChangePassword,
+                            PasswordBody(id, oldPassword, newPassword, confirmation)),
                        "修改密码成功");
 }
 

@@ -11,7 +11,8 @@ Text PageBody(const Bytes& page, bool* found) {
 
 Verdict VerdictOf(RequestEnd end, bool readable, bool holdsMarker) {
     if (holdsMarker) return Verdict::Accepted;
-    if (end == RequestEnd::Unreachable || (end == RequestEnd::Completed && readable)) return Verdict::Refused;
+    if (end == RequestEnd::Unreachable || (end == RequestEnd::Completed && readable))
+        return Verdict::Refused;
     return Verdict::Unknown;
 }
 
@@ -26,17 +27,25 @@ bool IsSignInPage(const WebReply& reply) {
 Text FailureReason(const PortalResult& r) {
     if (r.verdict == Verdict::Accepted) return {};
     switch (r.end) {
-    case RequestEnd::Unreachable: return Gbk("原因：无法连接到服务器");
-    case RequestEnd::TimedOut: return Gbk("原因：服务器响应超时");
+    case RequestEnd::Unreachable:
+        return Gbk("原因：无法连接到服务器");
+    case RequestEnd::TimedOut:
+        return Gbk("原因：服务器响应超时");
     case RequestEnd::Cut:
-    case RequestEnd::TooLarge: return Gbk("原因：服务器返回的页面不完整或已损坏");
-    case RequestEnd::Abandoned: return {};
-    case RequestEnd::Completed: break;
+    case RequestEnd::TooLarge:
+        return Gbk("原因：服务器返回的页面不完整或已损坏");
+    case RequestEnd::Abandoned:
+        return {};
+    case RequestEnd::Completed:
+        break;
     }
     switch (r.verdict) {
-    case Verdict::Refused: return Gbk("原因：服务器拒绝了该操作");
-    case Verdict::SignedOut: return Gbk("原因：登录已超时");
-    default: return Gbk("原因：服务器返回的页面不完整或已损坏");
+    case Verdict::Refused:
+        return Gbk("原因：服务器拒绝了该操作");
+    case Verdict::SignedOut:
+        return Gbk("原因：登录已超时");
+    default:
+        return Gbk("原因：服务器返回的页面不完整或已损坏");
     }
 }
 
@@ -45,9 +54,11 @@ Text WithReason(const Text& message, const PortalResult& r) {
     return reason.empty() ? message : message + "\n" + reason;
 }
 
-PortalResult JudgeReply(const WebReply& reply, ReplyPart part, const char* toSet, const char* marker) {
+PortalResult JudgeReply(const WebReply& reply, ReplyPart part, const char* toSet,
+                        const char* marker) {
     bool found = true;
-    const Text text = part == ReplyPart::Body ? PageBody(reply.body, &found) : BytesToText(reply.body);
+    const Text text =
+        part == ReplyPart::Body ? PageBody(reply.body, &found) : BytesToText(reply.body);
     // A page without a body is a page all the same; only text that does not convert is damaged.
     const Text converted = found ? BytesToText(ConvertCharset(text, "UTF-8", toSet)) : Text();
     const bool readable = !found || text.empty() || !converted.empty();

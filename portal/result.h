@@ -40,6 +40,7 @@ Text PageBody(const Bytes& page, bool* found = nullptr);
 // body (the text between "<body>" and "</body>") or in the whole reply, after converting it
 // from UTF-8 to toSet ("GB2312" or "char"). The sign-in page in its place is SignedOut.
 enum class ReplyPart { Body, Whole };
-PortalResult JudgeReply(const WebReply& reply, ReplyPart part, const char* toSet, const char* markerUtf8);
+PortalResult JudgeReply(const WebReply& reply, ReplyPart part, const char* toSet,
+                        const char* markerUtf8);
 
 } // namespace zv

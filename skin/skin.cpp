@@ -44,7 +44,7 @@ void ApplyOpacity(QWidget* w) {
 
 // Gives every top-level window shown later the same transparency.
 class OpacityKeeper : public QObject {
-protected:
+  protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Show && o->isWidgetType()) ApplyOpacity(static_cast<QWidget*>(o));
         return false;
@@ -72,7 +72,8 @@ void Apply() {
         qApp->setPalette(s.aero ? zvskin::Tinted(base, s.hue, s.saturation, s.brightness) : base);
         qApp->setStyleSheet(s.skin.styleSheet);
     }
-    for (QWidget* w : QApplication::topLevelWidgets()) ApplyOpacity(w);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        ApplyOpacity(w);
 }
 
 std::string GbkToUtf8(const char* in) {

@@ -51,7 +51,8 @@ QPalette SkinFile::palette() const {
     QPalette p;
     for (const auto& [role, color] : colors) {
         p.setColor(QPalette::All, role, color);
-        if (role == QPalette::WindowText || role == QPalette::Text || role == QPalette::ButtonText) {
+        if (role == QPalette::WindowText || role == QPalette::Text ||
+            role == QPalette::ButtonText) {
             QColor disabled = color;
             disabled.setAlpha(120);
             p.setColor(QPalette::Disabled, role, disabled);

@@ -18,7 +18,8 @@ constexpr int kFields = 5;
 Text Field(const Text& value) {
     size_t end = 0;
     while (end < value.size() && end < CallHistory::kMaxField) {
-        const size_t width = IsLeadByte(static_cast<unsigned char>(value[end])) && end + 1 < value.size() ? 2 : 1;
+        const size_t width =
+            IsLeadByte(static_cast<unsigned char>(value[end])) && end + 1 < value.size() ? 2 : 1;
         if (end + width > CallHistory::kMaxField) break;
         end += width;
     }
@@ -43,7 +44,8 @@ bool ParseLine(std::string_view line, CallRecord& r) {
     for (size_t from = 0;;) {
         const size_t tab = line.find('\t', from);
         if (n == kFields) return false;
-        f[n++] = line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
+        f[n++] =
+            line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
         if (tab == std::string_view::npos) break;
         from = tab + 1;
     }
@@ -78,8 +80,8 @@ bool CallHistory::Load(std::vector<CallRecord>& out) const {
 bool CallHistory::Save(const std::vector<CallRecord>& records) const {
     Text bytes;
     for (const CallRecord& r : records) {
-        bytes += Field(r.time) + '\t' + Field(r.caller) + '\t' + Field(r.callee) + '\t' + Field(r.name) + '\t' +
-                 kOutcomeWords[static_cast<int>(r.outcome)] + '\n';
+        bytes += Field(r.time) + '\t' + Field(r.caller) + '\t' + Field(r.callee) + '\t' +
+                 Field(r.name) + '\t' + kOutcomeWords[static_cast<int>(r.outcome)] + '\n';
     }
     return ReplaceFile(path_, bytes);
 }
@@ -93,7 +95,8 @@ std::vector<CallRecord> CallHistory::List() const {
 bool CallHistory::Add(const CallRecord& record) const {
     std::vector<CallRecord> records;
     if (!Load(records)) return false;
-    if (records.size() >= kMaxRecords) records.erase(records.begin(), records.end() - (kMaxRecords - 1));
+    if (records.size() >= kMaxRecords)
+        records.erase(records.begin(), records.end() - (kMaxRecords - 1));
     records.push_back(record);
     return Save(records);
 }
@@ -103,7 +106,8 @@ bool CallHistory::Remove(const CallRecord& record) const {
     if (!Load(records)) return false;
     // As stored: the fields as the file holds them.
     CallRecord stored = record;
-    for (Text* f : {&stored.time, &stored.caller, &stored.callee, &stored.name}) *f = Field(*f);
+    for (Text* f : {&stored.time, &stored.caller, &stored.callee, &stored.name})
+        *f = Field(*f);
     for (auto it = records.rbegin(); it != records.rend(); ++it)
         if (*it == stored) {
             records.erase(std::next(it).base());

@@ -17,7 +17,7 @@ struct CallRecord {
     Text time;   // local time, "YYYY-MM-DD HH:MM:SS"
     Text caller; // the forwarding number the portal rang first
     Text callee;
-    Text name;   // the callee's name in the phone book; empty when it is not there
+    Text name; // the callee's name in the phone book; empty when it is not there
     CallOutcome outcome = CallOutcome::Unknown;
     bool operator==(const CallRecord&) const = default;
 };
@@ -26,7 +26,7 @@ struct CallRecord {
 // becomes a space, so no field can break a line; a line that does not read as a record is
 // skipped.
 class CallHistory {
-public:
+  public:
     explicit CallHistory(Text path) : path_(std::move(path)) {}
     const Text& path() const { return path_; }
 
@@ -44,7 +44,7 @@ public:
     static constexpr size_t kMaxField = 256;
     static constexpr size_t kMaxFile = 4u << 20;
 
-private:
+  private:
     // The records oldest first; false when the file is there but cannot be read.
     bool Load(std::vector<CallRecord>& oldestFirst) const;
     bool Save(const std::vector<CallRecord>& oldestFirst) const;

@@ -25,8 +25,10 @@ bool NextRecord(const Source& s, size_t& pos, char delimiter, std::vector<Text>&
         const char c = t[i];
         if (inQuotes) {
             if (c == '"') {
-                if (i + 1 < t.size() && t[i + 1] == '"') cell += '"', i += 2;
-                else inQuotes = false, ++i;
+                if (i + 1 < t.size() && t[i + 1] == '"')
+                    cell += '"', i += 2;
+                else
+                    inQuotes = false, ++i;
                 continue;
             }
         } else if (c == delimiter) {
@@ -66,7 +68,8 @@ Column Classify(const Text& gbkHeader) {
     TextList words;
     for (size_t i = 0; i < h.size();) {
         size_t j = i;
-        while (j < h.size() && h[j] >= 'a' && h[j] <= 'z') ++j;
+        while (j < h.size() && h[j] >= 'a' && h[j] <= 'z')
+            ++j;
         if (j > i) words.emplace_back(h.substr(i, j - i));
         i = j + 1;
     }
@@ -133,12 +136,23 @@ bool FindCsvHeader(const Source& s, CsvLayout& layout, size_t& body) {
             equals = equals || h.find('=') != Text::npos;
             const auto at = static_cast<long>(i);
             switch (Classify(h)) {
-            case Column::Name: l.name = l.name < 0 ? at : l.name; break;
-            case Column::GivenName: l.given = l.given < 0 ? at : l.given; break;
-            case Column::FamilyName: l.family = l.family < 0 ? at : l.family; break;
-            case Column::Qq: l.qq = l.qq < 0 ? at : l.qq; break;
-            case Column::Number: l.numbers.push_back(i); break;
-            case Column::Other: break;
+            case Column::Name:
+                l.name = l.name < 0 ? at : l.name;
+                break;
+            case Column::GivenName:
+                l.given = l.given < 0 ? at : l.given;
+                break;
+            case Column::FamilyName:
+                l.family = l.family < 0 ? at : l.family;
+                break;
+            case Column::Qq:
+                l.qq = l.qq < 0 ? at : l.qq;
+                break;
+            case Column::Number:
+                l.numbers.push_back(i);
+                break;
+            case Column::Other:
+                break;
             }
         }
         // A "姓名=号码" line is never a header, whatever it holds.
@@ -188,9 +202,12 @@ bool ReadCsv(const Source& s, ContactFile& f) {
     CsvLayout layout;
     size_t body = 0;
     if (!FindCsvHeader(s, layout, body)) return false;
-    if (!layout.HasName()) f.error = ContactFileError::NoNameColumn;
-    else if (layout.numbers.empty()) f.error = ContactFileError::NoNumberColumn;
-    else ReadRows(s, layout, body, f);
+    if (!layout.HasName())
+        f.error = ContactFileError::NoNameColumn;
+    else if (layout.numbers.empty())
+        f.error = ContactFileError::NoNumberColumn;
+    else
+        ReadRows(s, layout, body, f);
     return true;
 }
 

@@ -20,7 +20,8 @@ namespace {
 size_t FirstStop(std::string_view bytes) {
     size_t stop = bytes.size();
     for (const char c : {'\0', '\x1A'})
-        if (const void* at = std::memchr(bytes.data(), c, stop)) stop = static_cast<const char*>(at) - bytes.data();
+        if (const void* at = std::memchr(bytes.data(), c, stop))
+            stop = static_cast<const char*>(at) - bytes.data();
     return stop;
 }
 
@@ -55,16 +56,20 @@ Text CsvField(const Text& utf8) {
                        (!utf8.empty() && (IsBlank(utf8.front()) || IsBlank(utf8.back())));
     if (!quote) return utf8;
     Text out = "\"";
-    for (char c : utf8) out += c == '"' ? Text("\"\"") : Text(1, c);
+    for (char c : utf8)
+        out += c == '"' ? Text("\"\"") : Text(1, c);
     return out + "\"";
 }
 
 Text VCardText(const Text& utf8) {
     Text out;
     for (char c : utf8) {
-        if (c == '\\' || c == ',' || c == ';') out += '\\', out += c;
-        else if (c == '\r' || c == '\n') out += "\\n";
-        else out += c;
+        if (c == '\\' || c == ',' || c == ';')
+            out += '\\', out += c;
+        else if (c == '\r' || c == '\n')
+            out += "\\n";
+        else
+            out += c;
     }
     return out;
 }
@@ -74,7 +79,8 @@ void PutLine(Text& out, std::string_view line) {
     size_t room = 75;
     while (line.size() > room) {
         size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
         out.append(line.substr(0, cut));
         out += "\r\n ";
         line.remove_prefix(cut);
@@ -93,7 +99,8 @@ ContactFile Refused(ContactFileError error) {
 
 std::string_view ImportContent(std::string_view bytes) {
     // Without either byte there is nothing to cut, and no need to walk the characters.
-    if (!std::memchr(bytes.data(), 0x00, bytes.size()) && !std::memchr(bytes.data(), 0x1A, bytes.size()))
+    if (!std::memchr(bytes.data(), 0x00, bytes.size()) &&
+        !std::memchr(bytes.data(), 0x1A, bytes.size()))
         return bytes;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
@@ -106,8 +113,10 @@ std::string_view ImportContent(std::string_view bytes) {
 ContactFile ParseContactFile(std::string_view bytes) {
     ContactFile f;
     const Source s = Decide(bytes);
-    if (IsVCard(s)) ReadVCards(s, f);
-    else if (!ReadCsv(s, f)) ReadLines(s, f);
+    if (IsVCard(s))
+        ReadVCards(s, f);
+    else if (!ReadCsv(s, f))
+        ReadLines(s, f);
     if (f.error != ContactFileError::None) f = Refused(f.error);
     return f;
 }
@@ -134,7 +143,8 @@ ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book) {
     std::vector<Text> keys(all.size());
     std::vector<bool> first(all.size(), false);
     size_t size = 16;
-    while (size < all.size() * 2) size *= 2;
+    while (size < all.size() * 2)
+        size *= 2;
     std::vector<uint32_t> slots(size, 0); // a place + 1; 0 is empty
     size_t kept = 0;
     for (size_t i = 0; i < all.size(); ++i) {
@@ -144,7 +154,8 @@ ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book) {
             continue;
         }
         size_t at = std::hash<std::string_view>{}(keys[i]) & (size - 1);
-        while (slots[at] != 0 && keys[slots[at] - 1] != keys[i]) at = (at + 1) & (size - 1);
+        while (slots[at] != 0 && keys[slots[at] - 1] != keys[i])
+            at = (at + 1) & (size - 1);
         if (slots[at] == 0) {
             slots[at] = static_cast<uint32_t>(i + 1);
             first[i] = true;
@@ -158,11 +169,13 @@ ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book) {
     }
     std::unordered_map<Text, const Contact*> existing;
     existing.reserve(book.size());
-    for (const Contact& c : book) existing.try_emplace(ProfileSectionKey(c.name), &c);
+    for (const Contact& c : book)
+        existing.try_emplace(ProfileSectionKey(c.name), &c);
     // A value as the list would show it once written.
     auto listed = [](const Text& v) {
         Text one = v;
-        std::replace_if(one.begin(), one.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        std::replace_if(
+            one.begin(), one.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
         return TrimSpaces(TrimBlanks(one));
     };
     plan.writes.reserve(kept);

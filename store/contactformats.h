@@ -24,7 +24,9 @@ struct Source {
 bool IsAscii(std::string_view s);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool ValidUtf8(std::string_view s);
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 bool StartsNoCase(std::string_view s, std::string_view prefix);
 // A field of the file as GBK; false when GBK cannot hold it.
 bool AsGbk(std::string_view field, bool utf8, Text& out);
@@ -37,8 +39,7 @@ Text JoinName(const Text& family, const Text& given);
 
 // Each line without its end (CR LF, LF or CR); the text after the last end is a line when it
 // is not empty.
-template <typename Each>
-void ForEachLine(const Source& s, Each each) {
+template <typename Each> void ForEachLine(const Source& s, Each each) {
     const std::string_view t = s.text;
     size_t start = 0, i = 0;
     while (i < t.size()) {

@@ -34,7 +34,7 @@ int Pieces(const Source& s, std::string_view line, std::string_view& first,
 
 void ReadLines(const Source& s, ContactFile& f) {
     size_t lines = 1;
-    for (const char* p = s.text.data(), *end = p + s.text.size();
+    for (const char *p = s.text.data(), *end = p + s.text.size();
          (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
         ++lines;
     f.contacts.reserve(lines);
@@ -50,9 +50,12 @@ void ReadLines(const Source& s, ContactFile& f) {
             f.contacts.push_back({Text(name), Text(number), {}});
         } else {
             Contact c;
-            if (!AsGbk(name, true, c.name)) ++f.notGbk;
-            else if (!AsGbk(number, true, c.number)) ++f.noNumber;
-            else f.contacts.push_back(std::move(c));
+            if (!AsGbk(name, true, c.name))
+                ++f.notGbk;
+            else if (!AsGbk(number, true, c.number))
+                ++f.noNumber;
+            else
+                f.contacts.push_back(std::move(c));
         }
     });
 }

@@ -27,7 +27,8 @@ std::vector<std::string_view> SplitOutsideQuotes(std::string_view s, char separa
     bool quoted = false;
     size_t start = 0;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '"') quoted = !quoted;
+        if (s[i] == '"')
+            quoted = !quoted;
         else if (s[i] == separator && !quoted)
             out.push_back(s.substr(start, i - start)), start = i + 1;
     }
@@ -52,8 +53,10 @@ bool ParseProperty(std::string_view line, Property& p) {
     bool quoted = false;
     size_t colon = std::string_view::npos;
     for (size_t i = 0; i < line.size() && colon == std::string_view::npos; ++i) {
-        if (line[i] == '"') quoted = !quoted;
-        else if (line[i] == ':' && !quoted) colon = i;
+        if (line[i] == '"')
+            quoted = !quoted;
+        else if (line[i] == ':' && !quoted)
+            colon = i;
     }
     if (colon == std::string_view::npos) return false;
     p = Property{};
@@ -223,7 +226,8 @@ void ReadVCards(const Source& s, ContactFile& f) {
             card.fnFits = TextValue(p, s, parts);
             // FN is one text: a ";" in it is the name's own.
             card.fn.clear();
-            for (size_t k = 0; k < parts.size(); ++k) card.fn += (k ? ";" : "") + parts[k];
+            for (size_t k = 0; k < parts.size(); ++k)
+                card.fn += (k ? ";" : "") + parts[k];
         } else if (p.name == "N") {
             card.nFits = TextValue(p, s, card.n);
         } else if (p.name == "TEL") {

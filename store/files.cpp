@@ -57,9 +57,12 @@ bool IsTemporarySuffix(std::string_view s) {
     if (s.size() != 6) return false;
     bool upper = false, other = false;
     for (char c : s) {
-        if (c >= 'A' && c <= 'Z') upper = true;
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) other = true;
-        else return false;
+        if (c >= 'A' && c <= 'Z')
+            upper = true;
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            other = true;
+        else
+            return false;
     }
     return upper && other;
 }
@@ -69,7 +72,8 @@ Text TemporaryName(const Text& path) {
     thread_local std::mt19937 rng(std::random_device{}());
     for (;;) {
         Text suffix(6, 'A');
-        for (char& c : suffix) c = chars[rng() % 62];
+        for (char& c : suffix)
+            c = chars[rng() % 62];
         // A child of fork() draws what its parent draws; the process id keeps them apart.
         suffix[0] = chars[(static_cast<unsigned>(::getpid()) + rng()) % 26];
         if (IsTemporarySuffix(suffix)) return path + "." + suffix;
@@ -126,8 +130,9 @@ bool OpenNamed(Temporary& t, const Text& path) {
             continue;
         }
         struct stat held, named;
-        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::stat(name.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 &&
+            ::stat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
             t.fd = fd;
             t.name = name;
             return true;
@@ -144,7 +149,8 @@ bool LinkUnnamed(Temporary& t, const Text& path) {
     for (int tries = 0; tries < 100; ++tries) {
         const Text name = TemporaryName(path);
         if (::linkat(t.fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
-            (errno != EEXIST && ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+            (errno != EEXIST &&
+             ::linkat(AT_FDCWD, viaProc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
             t.name = name;
             return true;
         }
@@ -171,7 +177,8 @@ mode_t CurrentUmask() {
     Text status;
     if (ReadRegularFile("/proc/self/status", status, 1 << 20)) {
         const auto at = status.find("\nUmask:");
-        if (at != Text::npos) return static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8) & 0777);
+        if (at != Text::npos)
+            return static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8) & 0777);
     }
     return 022;
 }
@@ -195,7 +202,8 @@ bool ReplaceFile(const Text& rawPath, const Text& bytes, Access access) {
     RemoveStrayTemporaries(path);
     // Unnamed files need the file system's support; without it a named one is used, and a
     // writer killed meanwhile leaves it for the next write to remove.
-    if (!WriteAndRename(path, bytes, mode, true) && !WriteAndRename(path, bytes, mode, false)) return false;
+    if (!WriteAndRename(path, bytes, mode, true) && !WriteAndRename(path, bytes, mode, false))
+        return false;
     const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
@@ -209,7 +217,8 @@ bool ReadRegularFile(const Text& path, Text& out, size_t limit) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= limit;
+    bool ok =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= limit;
     char buf[65536];
     while (ok) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -228,7 +237,8 @@ bool ReadRegularFile(const Text& path, Text& out, size_t limit) {
 
 bool MoveFile(const Text& from, const Text& to) {
     struct stat st, there;
-    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::lstat(to.c_str(), &there) == 0) return false;
+    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::lstat(to.c_str(), &there) == 0)
+        return false;
     if (::rename(from.c_str(), to.c_str()) == 0) {
         for (const Text& folder : {FolderOf(to), FolderOf(from)}) {
             const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -247,7 +257,8 @@ bool MoveFile(const Text& from, const Text& to) {
 
 bool EnsureFolder(const Text& path, unsigned mode) {
     Text p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
     if (p.empty()) return false;
     struct stat st;
     if (::stat(p.c_str(), &st) == 0) return S_ISDIR(st.st_mode);

@@ -12,12 +12,15 @@ std::vector<Contact> PhoneBook::List() const {
     return out;
 }
 
-void PhoneBook::Store(const Text& name, const Text& number, const Text& qq, const Text& underEdit) const {
+void PhoneBook::Store(const Text& name, const Text& number, const Text& qq,
+                      const Text& underEdit) const {
     if (!underEdit.empty() && underEdit != TrimSpaces(name)) DeleteProfileSection(path_, underEdit);
     WriteProfileValues(path_, {{name, contact::kNumber, number}, {name, contact::kQq, qq}});
 }
 
-void PhoneBook::Remove(const Text& name) const { DeleteProfileSection(path_, name); }
+void PhoneBook::Remove(const Text& name) const {
+    DeleteProfileSection(path_, name);
+}
 
 bool PhoneBook::Import(ImportPlan plan) const {
     if (plan.writes.empty()) return true;

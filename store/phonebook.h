@@ -10,7 +10,7 @@
 namespace zv {
 
 class PhoneBook {
-public:
+  public:
     explicit PhoneBook(Text path) : path_(std::move(path)) {}
     const Text& path() const { return path_; }
 
@@ -18,7 +18,8 @@ public:
     std::vector<Contact> List() const;
     // Writes the contact. underEdit names the contact being edited (empty when adding): when
     // it is another name than the one written, that contact is removed first.
-    void Store(const Text& name, const Text& number, const Text& qq, const Text& underEdit = {}) const;
+    void Store(const Text& name, const Text& number, const Text& qq,
+               const Text& underEdit = {}) const;
     void Remove(const Text& name) const;
     // Writes the plan's contacts in one replacement of the file: the number of each, and its
     // QQ number where the plan has one, so an existing contact keeps its QQ number and place.
@@ -27,7 +28,7 @@ public:
     // The bytes of an import file read, planned against this book and written.
     void Import(const Text& bytes) const;
 
-private:
+  private:
     Text path_;
 };
 

@@ -9,30 +9,35 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
-#include <functional>
-#include <string_view>
 
 namespace zv {
 
 namespace {
 
-bool IsBlank(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+bool IsBlank(unsigned char c) {
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
 // No write may put a line break into the file.
 Text OneLine(std::string_view s) {
     Text out(s);
-    if (!std::memchr(s.data(), '\r', s.size()) && !std::memchr(s.data(), '\n', s.size())) return out;
+    if (!std::memchr(s.data(), '\r', s.size()) && !std::memchr(s.data(), '\n', s.size()))
+        return out;
     for (char& c : out)
         if (c == '\r' || c == '\n') c = ' ';
     return out;
@@ -41,8 +46,10 @@ Text OneLine(std::string_view s) {
 // Leading bytes up to 0x20 are not part of an argument; neither are trailing blanks,
 // which no name in the file can hold.
 Text Argument(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20)
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
     return OneLine(s);
 }
 
@@ -51,10 +58,14 @@ enum class Eol : unsigned char { None, CrLf, Lf, Cr };
 
 std::string_view EolText(Eol e) {
     switch (e) {
-    case Eol::CrLf: return "\r\n";
-    case Eol::Lf: return "\n";
-    case Eol::Cr: return "\r";
-    case Eol::None: break;
+    case Eol::CrLf:
+        return "\r\n";
+    case Eol::Lf:
+        return "\n";
+    case Eol::Cr:
+        return "\r";
+    case Eol::None:
+        break;
     }
     return {};
 }
@@ -103,7 +114,8 @@ Line ParseLine(Text raw, Eol eol, size_t skip = 0) {
         length = static_cast<uint32_t>(part.size());
     };
     std::string_view s = all.substr(std::min(skip, all.size()));
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
     if (s.empty() || s.front() == ';') return l;
     // A "[" without a "]" opens no section: the line is read as a key of the section before.
     if (s.front() == '[' && s.rfind(']') != std::string_view::npos) {
@@ -145,7 +157,7 @@ size_t FindKey(const Section& s, std::string_view folded) {
 // The sections by folded name, the first of each name: open addressing over the sections'
 // places, so a section costs the index no allocation of its own.
 class SectionIndex {
-public:
+  public:
     size_t Find(const std::vector<Section>& sections, std::string_view folded) const {
         if (slots_.empty()) return kNone;
         const uint32_t hash = Short(Hash(folded));
@@ -153,27 +165,31 @@ public:
         for (size_t at = hash & mask;; at = (at + 1) & mask) {
             const Slot slot = slots_[at];
             if (slot.place == 0) return kNone;
-            if (slot.hash == hash && sections[slot.place - 1].folded == folded) return slot.place - 1;
+            if (slot.hash == hash && sections[slot.place - 1].folded == folded)
+                return slot.place - 1;
         }
     }
     // Adds the section at i unless one of its name is there; the place of the first of them.
     size_t Add(const std::vector<Section>& sections, size_t i) {
-        if ((count_ + 1) * 2 > slots_.size()) Resize(sections, std::max<size_t>(16, slots_.size() * 2));
+        if ((count_ + 1) * 2 > slots_.size())
+            Resize(sections, std::max<size_t>(16, slots_.size() * 2));
         return Place(sections, {static_cast<uint32_t>(i + 1), Short(Hash(sections[i].folded))}) - 1;
     }
     void Reserve(const std::vector<Section>& sections, size_t count) {
         size_t size = std::max<size_t>(16, slots_.size());
-        while (count * 2 > size) size *= 2;
+        while (count * 2 > size)
+            size *= 2;
         if (size != slots_.size()) Resize(sections, size);
     }
     void Rebuild(std::vector<Section>& sections) {
         slots_.clear();
         count_ = 0;
         Reserve(sections, sections.size());
-        for (size_t i = 0; i < sections.size(); ++i) sections[i].first = Add(sections, i);
+        for (size_t i = 0; i < sections.size(); ++i)
+            sections[i].first = Add(sections, i);
     }
 
-private:
+  private:
     // A section's place + 1 (0: empty) and part of its name's hash, which spares most
     // comparisons of names, and with them most reads of the sections themselves.
     struct Slot {
@@ -181,7 +197,9 @@ private:
         uint32_t hash = 0;
     };
     static size_t Hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
-    static uint32_t Short(size_t hash) { return static_cast<uint32_t>(hash >> 32) ^ static_cast<uint32_t>(hash); }
+    static uint32_t Short(size_t hash) {
+        return static_cast<uint32_t>(hash >> 32) ^ static_cast<uint32_t>(hash);
+    }
     uint32_t Place(const std::vector<Section>& sections, Slot added) {
         const size_t mask = slots_.size() - 1;
         for (size_t at = added.hash & mask;; at = (at + 1) & mask) {
@@ -191,7 +209,8 @@ private:
                 ++count_;
                 return slot.place;
             }
-            if (slot.hash == added.hash && sections[slot.place - 1].folded == sections[added.place - 1].folded)
+            if (slot.hash == added.hash &&
+                sections[slot.place - 1].folded == sections[added.place - 1].folded)
                 return slot.place;
         }
     }
@@ -246,7 +265,9 @@ struct Document {
     bool utf8 = false; // the file starts with the byte-order mark
 
     // The file's bytes as the callers' GBK, and back; false when GBK text does not convert.
-    Text Out(std::string_view fileText) const { return utf8 ? Utf8AsGbk(fileText) : Text(fileText); }
+    Text Out(std::string_view fileText) const {
+        return utf8 ? Utf8AsGbk(fileText) : Text(fileText);
+    }
     bool In(const Text& gbk, Text& fileText) const {
         if (!utf8 || gbk.empty()) {
             fileText = gbk;
@@ -256,7 +277,9 @@ struct Document {
         return !fileText.empty();
     }
     // The name under which the index knows a section or key named so in the file.
-    Text Fold(std::string_view fileName) const { return utf8 ? LowerAscii(Utf8AsGbk(fileName)) : LowerAscii(fileName); }
+    Text Fold(std::string_view fileName) const {
+        return utf8 ? LowerAscii(Utf8AsGbk(fileName)) : LowerAscii(fileName);
+    }
 
     void Reindex() { index.Rebuild(sections); }
     // The first section of the folded name, or kNone.
@@ -293,7 +316,8 @@ void AddLine(Document& d, Line line) {
 size_t SectionLines(std::string_view bytes) {
     size_t n = 0;
     for (size_t i = 0; i < bytes.size();) {
-        while (i < bytes.size() && IsBlank(static_cast<unsigned char>(bytes[i]))) ++i;
+        while (i < bytes.size() && IsBlank(static_cast<unsigned char>(bytes[i])))
+            ++i;
         if (i < bytes.size() && bytes[i] == '[') ++n;
         const auto end = bytes.find('\n', i);
         if (end == std::string_view::npos) break;
@@ -312,9 +336,12 @@ Document Parse(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
         size_t end = i;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
         size_t next = end;
-        if (next < bytes.size()) next += (bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n') ? 2 : 1;
+        if (next < bytes.size())
+            next +=
+                (bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n') ? 2 : 1;
         const Eol eol = EolOf(bytes.substr(end, next - end));
         if (!eolChosen && eol != Eol::None) {
             d.eol = eol;
@@ -332,10 +359,12 @@ Document Parse(std::string_view bytes) {
 Text Serialize(const Document& d) {
     size_t size = 0;
     auto measure = [&size](const Line& l) { size += l.raw.size() + 2; };
-    for (const Line& l : d.preamble) measure(l);
+    for (const Line& l : d.preamble)
+        measure(l);
     for (const Section& s : d.sections) {
         measure(s.header);
-        for (const Line& l : s.lines) measure(l);
+        for (const Line& l : s.lines)
+            measure(l);
     }
     Text out;
     out.reserve(size);
@@ -343,10 +372,12 @@ Text Serialize(const Document& d) {
         out += l.raw;
         out += EolText(l.eol);
     };
-    for (const Line& l : d.preamble) put(l);
+    for (const Line& l : d.preamble)
+        put(l);
     for (const Section& s : d.sections) {
         put(s.header);
-        for (const Line& l : s.lines) put(l);
+        for (const Line& l : s.lines)
+            put(l);
     }
     return out;
 }
@@ -376,7 +407,8 @@ Text StoredValue(const Text& value) {
 // The section and key are arguments as Argument gives them: one line each.
 bool SetValue(Document& d, const Text& section, const Text& key, const Text& value) {
     Text stored, sectionName, keyName;
-    if (!d.In(StoredValue(value), stored) || !d.In(section, sectionName) || !d.In(key, keyName)) return false;
+    if (!d.In(StoredValue(value), stored) || !d.In(section, sectionName) || !d.In(key, keyName))
+        return false;
     // A line is known by the name it parses to, as the next reading of the file knows it;
     // mostly that is the name given.
     auto fold = [&d](std::string_view parsed, std::string_view given, const Text& givenFolded) {
@@ -398,7 +430,8 @@ bool SetValue(Document& d, const Text& section, const Text& key, const Text& val
     if (found != kNone) {
         Line& l = s->lines[found];
         const auto eq = l.raw.find('=');
-        Line changed = ParseLine((eq == Text::npos ? l.raw : l.raw.substr(0, eq)) + "=" + stored, l.eol);
+        Line changed =
+            ParseLine((eq == Text::npos ? l.raw : l.raw.substr(0, eq)) + "=" + stored, l.eol);
         changed.folded = std::move(l.folded);
         changed.found = true;
         l = std::move(changed);
@@ -453,7 +486,8 @@ enum class OnDisk { Missing, File, Unreadable };
 
 OnDisk Stamp(const Text& path, FileStamp& st) {
     struct stat sb;
-    if (::stat(path.c_str(), &sb) != 0) return errno == ENOENT || errno == ENOTDIR ? OnDisk::Missing : OnDisk::Unreadable;
+    if (::stat(path.c_str(), &sb) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? OnDisk::Missing : OnDisk::Unreadable;
     if (!S_ISREG(sb.st_mode)) return OnDisk::Unreadable;
     st.dev = sb.st_dev;
     st.ino = sb.st_ino;
@@ -527,8 +561,7 @@ enum class Change { None, Made, Failed };
 // (nothing else holds the document between calls); when the write fails the document is
 // dropped, so the next read sees the file as it is on disk. A file that is there but cannot
 // be read is never written: what it holds would be lost.
-template <typename Edit>
-bool Modify(const Text& rawPath, Access access, Edit edit) {
+template <typename Edit> bool Modify(const Text& rawPath, Access access, Edit edit) {
     const Text path = Argument(rawPath);
     if (path.empty()) return false;
     auto doc = Load(path);
@@ -561,7 +594,8 @@ Text ReadProfileValue(const Text& rawPath, const Text& rawSection, const Text& r
     return Clipped(doc->Out(s->lines[found].value()));
 }
 
-bool WriteProfileValue(const Text& path, const Text& section, const Text& key, const Text& value, Access access) {
+bool WriteProfileValue(const Text& path, const Text& section, const Text& key, const Text& value,
+                       Access access) {
     return WriteProfileValues(path, {ProfileWrite{section, key, value}}, access);
 }
 
@@ -569,16 +603,19 @@ namespace {
 
 // A key that the line "key=value" is read back by, whatever the value.
 bool PlainKey(std::string_view key) {
-    return !key.empty() && key.front() != ';' && key.front() != '[' && key.find('=') == std::string_view::npos;
+    return !key.empty() && key.front() != ';' && key.front() != '[' &&
+           key.find('=') == std::string_view::npos;
 }
 
 // True when two of the names are the same.
 bool AnyTwice(const std::vector<Text>& names) {
     size_t size = 16;
-    while (size < names.size() * 2) size *= 2;
+    while (size < names.size() * 2)
+        size *= 2;
     std::vector<uint32_t> slots(size, 0); // a name's place + 1; 0 is empty
     for (size_t i = 0; i < names.size(); ++i)
-        for (size_t at = std::hash<std::string_view>{}(names[i]) & (size - 1);; at = (at + 1) & (size - 1)) {
+        for (size_t at = std::hash<std::string_view>{}(names[i]) & (size - 1);;
+             at = (at + 1) & (size - 1)) {
             if (slots[at] == 0) {
                 slots[at] = static_cast<uint32_t>(i + 1);
                 break;
@@ -595,7 +632,8 @@ enum class Appended { No, Written, Failed };
 // it is next read, rather than a document of every new section being built before the write.
 // No (and nothing done) when a section is there already or named twice, a key would read back
 // as something else, or the file holds UTF-8.
-Appended AppendSections(const Text& rawPath, const std::vector<ProfileWrite>& writes, Access access) {
+Appended AppendSections(const Text& rawPath, const std::vector<ProfileWrite>& writes,
+                        Access access) {
     constexpr size_t kAtLeast = 64; // fewer are as quick the usual way, and keep the parse cached
     if (writes.size() < kAtLeast) return Appended::No;
     const Text path = Argument(rawPath);
@@ -651,9 +689,12 @@ Appended AppendSections(const Text& rawPath, const std::vector<ProfileWrite>& wr
 
 bool WriteProfileValues(const Text& path, const std::vector<ProfileWrite>& writes, Access access) {
     switch (AppendSections(path, writes, access)) {
-    case Appended::Written: return true;
-    case Appended::Failed: return false;
-    case Appended::No: break;
+    case Appended::Written:
+        return true;
+    case Appended::Failed:
+        return false;
+    case Appended::No:
+        break;
     }
     return Modify(path, access, [&writes](Document& d) {
         d.sections.reserve(d.sections.size() + writes.size());
@@ -669,20 +710,22 @@ bool WriteProfileValues(const Text& path, const std::vector<ProfileWrite>& write
     });
 }
 
-Text ProfileSectionKey(const Text& name) { return LowerAscii(Argument(name)); }
+Text ProfileSectionKey(const Text& name) {
+    return LowerAscii(Argument(name));
+}
 
 bool DeleteProfileSection(const Text& path, const Text& rawSection) {
     const Text section = Argument(rawSection);
     if (section.empty()) return false;
-    return Modify(path, Access::AsBefore,
-                  [&section](Document& d) { return RemoveSection(d, section) ? Change::Made : Change::None; });
+    return Modify(path, Access::AsBefore, [&section](Document& d) {
+        return RemoveSection(d, section) ? Change::Made : Change::None;
+    });
 }
 
 namespace {
 // The sections a listing can hold: each name with its zero byte, and one final zero byte.
 // A section with an empty name is never listed.
-template <typename Each>
-void ForListedSections(const Document& doc, Each each) {
+template <typename Each> void ForListedSections(const Document& doc, Each each) {
     size_t used = 1;
     for (const Section& s : doc.sections) {
         if (s.header.nameLength == 0) continue;
@@ -714,14 +757,16 @@ std::vector<SectionValues> ReadProfileSectionValues(const Text& rawPath, const T
     if (path.empty()) return out;
     auto doc = LoadOrEmpty(path);
     TextList folded;
-    for (const Text& k : keys) folded.push_back(LowerAscii(Argument(k)));
+    for (const Text& k : keys)
+        folded.push_back(LowerAscii(Argument(k)));
     out.reserve(doc->sections.size());
     ForListedSections(*doc, [&](const Section& listed, Text name) {
         // With duplicate sections the first one counts.
         const Section& first = doc->sections[listed.first];
         SectionValues row{std::move(name), {}};
         row.values.reserve(folded.size());
-        for (const Text& k : folded) row.values.push_back(k.empty() ? Text() : ValueIn(*doc, first, k));
+        for (const Text& k : folded)
+            row.values.push_back(k.empty() ? Text() : ValueIn(*doc, first, k));
         out.push_back(std::move(row));
     });
     return out;

@@ -43,7 +43,8 @@ Text ProfileSectionKey(const Text& name);
 
 // Several writes in one replacement of the file: (section, key, value) each, in order.
 using ProfileWrite = std::tuple<Text, Text, Text>;
-bool WriteProfileValues(const Text& path, const std::vector<ProfileWrite>& writes, Access access = Access::AsBefore);
+bool WriteProfileValues(const Text& path, const std::vector<ProfileWrite>& writes,
+                        Access access = Access::AsBefore);
 
 constexpr size_t kMaxProfileValue = 10239;
 constexpr size_t kSectionListBuffer = 204800;

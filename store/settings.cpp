@@ -32,7 +32,9 @@ Process& Paths() {
 }
 } // namespace
 
-const Process& Proc() { return Paths(); }
+const Process& Proc() {
+    return Paths();
+}
 
 Text SystemEnv(const char* name) {
     const char* v = std::getenv(name);
@@ -42,7 +44,8 @@ Text SystemEnv(const char* name) {
 namespace {
 
 Text WithoutTrailingSlashes(Text dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
     return dir;
 }
 
@@ -65,14 +68,16 @@ Text JoinPath(const Text& dir, const Text& relative) {
         parts.push_back(piece);
     }
     Text out;
-    for (const Text& part : parts) out += "/" + part;
+    for (const Text& part : parts)
+        out += "/" + part;
     return out.empty() ? "/" : out;
 }
 
 Text HomeFolder(const EnvLookup& env) {
     Text home = env("HOME");
     if (!home.empty()) return WithoutTrailingSlashes(home);
-    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return WithoutTrailingSlashes(pw->pw_dir);
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return WithoutTrailingSlashes(pw->pw_dir);
     return "/";
 }
 
@@ -119,7 +124,8 @@ Text ExecutableFolder() {
 
 Process LocateFiles(const Text& exeDir, const EnvLookup& env) {
     const Text dir = WithoutTrailingSlashes(exeDir);
-    if (::access(dir.c_str(), W_OK) == 0 && IsFile(dir + "/" + names::kSettingsFile)) return PortableFiles(dir);
+    if (::access(dir.c_str(), W_OK) == 0 && IsFile(dir + "/" + names::kSettingsFile))
+        return PortableFiles(dir);
     Process p;
     p.installed = true;
     p.programDir = dir;
@@ -129,7 +135,8 @@ Process LocateFiles(const Text& exeDir, const EnvLookup& env) {
     p.skinsFolder = data + "/" + names::kSkinsFolder + "/";
     const Text config = BaseFolder(env, "XDG_CONFIG_HOME", ".config") + "/" + names::kUserFolder;
     const Text cache = BaseFolder(env, "XDG_CACHE_HOME", ".cache") + "/" + names::kUserFolder;
-    const Text userData = BaseFolder(env, "XDG_DATA_HOME", ".local/share") + "/" + names::kUserFolder;
+    const Text userData =
+        BaseFolder(env, "XDG_DATA_HOME", ".local/share") + "/" + names::kUserFolder;
     const Text state = BaseFolder(env, "XDG_STATE_HOME", ".local/state") + "/" + names::kUserFolder;
     const Text skins = userData + "/" + names::kSkinsFolder;
     p.settingsPath = config + "/" + names::kSettingsFile;
@@ -152,7 +159,8 @@ namespace {
 // Exactly one of the two is ever used.
 Text Moved(const Text& earlier, const Text& now) {
     struct stat old, there;
-    if (earlier.empty() || ::lstat(earlier.c_str(), &old) != 0 || ::lstat(now.c_str(), &there) == 0) return now;
+    if (earlier.empty() || ::lstat(earlier.c_str(), &old) != 0 || ::lstat(now.c_str(), &there) == 0)
+        return now;
     if (!S_ISREG(old.st_mode)) return earlier; // a link the person made points where they chose
     return MoveFile(earlier, now) ? now : earlier;
 }
@@ -174,12 +182,15 @@ void UseFiles(const Process& files) {
     p.callHistoryPath = Moved(files.earlierCallHistoryPath, files.callHistoryPath);
     for (const Text& file : {p.settingsPath, p.phoneBookPath, p.callHistoryPath}) {
         struct stat st;
-        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 077) != 0)
             ::chmod(file.c_str(), 0600);
     }
 }
 
-void SetProgramDir(const Text& dir) { UseFiles(PortableFiles(dir)); }
+void SetProgramDir(const Text& dir) {
+    UseFiles(PortableFiles(dir));
+}
 
 Text SkinPath(const Text& name) {
     const Process& p = Proc();
@@ -190,9 +201,11 @@ Text SkinPath(const Text& name) {
 
 Text ReadSetting(SettingKey k) {
     const Process& p = Proc();
-    if (k.source == SettingSource::kInstallation) return ReadProfileValue(p.installedSettingsPath, k.section, k.key);
+    if (k.source == SettingSource::kInstallation)
+        return ReadProfileValue(p.installedSettingsPath, k.section, k.key);
     Text value = ReadProfileValue(p.settingsPath, k.section, k.key);
-    if (value.empty() && k.source == SettingSource::kUserThenInstallation && p.installedSettingsPath != p.settingsPath)
+    if (value.empty() && k.source == SettingSource::kUserThenInstallation &&
+        p.installedSettingsPath != p.settingsPath)
         value = ReadProfileValue(p.installedSettingsPath, k.section, k.key);
     return value;
 }
@@ -202,15 +215,19 @@ int ReadIntSetting(SettingKey k) {
 }
 
 namespace {
-bool SameKey(SettingKey a, SettingKey b) { return EqualsIgnoreCase(a.section, b.section) && EqualsIgnoreCase(a.key, b.key); }
+bool SameKey(SettingKey a, SettingKey b) {
+    return EqualsIgnoreCase(a.section, b.section) && EqualsIgnoreCase(a.key, b.key);
+}
 } // namespace
 
 void WriteSetting(SettingKey k, const Text& value) {
     // The installation's texts are never written, wherever the file is.
     if (k.source == SettingSource::kInstallation) return;
     // Once the file holds a remembered password, only its owner may read it.
-    const bool secret = SameKey(k, keys::kPassword) ? !value.empty() : !ReadSetting(keys::kPassword).empty();
-    WriteProfileValue(Proc().settingsPath, k.section, k.key, value, secret ? Access::OwnerOnly : Access::AsBefore);
+    const bool secret =
+        SameKey(k, keys::kPassword) ? !value.empty() : !ReadSetting(keys::kPassword).empty();
+    WriteProfileValue(Proc().settingsPath, k.section, k.key, value,
+                      secret ? Access::OwnerOnly : Access::AsBefore);
 }
 
 namespace {
@@ -218,7 +235,8 @@ Text HostSetting(SettingKey key, const char* fallback) {
     Text host = ReadSetting(key);
     // Only a plain host[:port] is taken; anything else falls back to the built-in host.
     for (char c : host)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']'))
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
+              c == '[' || c == ']'))
             return fallback;
     return host.empty() ? Text(fallback) : host;
 }
@@ -233,8 +251,12 @@ int AlphabetIndex(char c) {
 }
 } // namespace
 
-Text PortalHost() { return HostSetting(keys::kPortalHost, kDefaultPortalHost); }
-Text SiteHost() { return HostSetting(keys::kSiteHost, kDefaultSiteHost); }
+Text PortalHost() {
+    return HostSetting(keys::kPortalHost, kDefaultPortalHost);
+}
+Text SiteHost() {
+    return HostSetting(keys::kSiteHost, kDefaultSiteHost);
+}
 
 Text ScramblePasswordWithKeys(const Text& password, const std::function<int()>& nextKey) {
     Text out;

@@ -12,13 +12,13 @@ namespace zv {
 // its program directory; an installed one keeps the user's files in the XDG folders and
 // only reads the installation's.
 struct Process {
-    Text programDir;    // the executable's folder, without a trailing "/"
-    Text libraryDir;    // where the skin library and the sound module are
-    Text settingsPath;  // the user's config.ini
-    Text phoneBookPath; // phonebook.dat: the user's data
+    Text programDir;      // the executable's folder, without a trailing "/"
+    Text libraryDir;      // where the skin library and the sound module are
+    Text settingsPath;    // the user's config.ini
+    Text phoneBookPath;   // phonebook.dat: the user's data
     Text callHistoryPath; // callhistory.dat: the user's history
-    Text skinsFolder;   // the shipped Skins/, with the trailing "/"
-    Text bannerPath;    // the login window's banner
+    Text skinsFolder;     // the shipped Skins/, with the trailing "/"
+    Text bannerPath;      // the login window's banner
     bool installed = false;
     Text installedSettingsPath; // the installation's config.ini: "about", "server"
     Text userSkinsFolder;       // the user's own skins, with the trailing "/"; empty when portable

@@ -14,9 +14,7 @@ using namespace zv;
 namespace {
 
 TEST(Scramble, KnownFormsRoundTripsAndJunk) {
-    auto keys = [](std::vector<int> k) {
-        return [k, i = size_t(0)]() mutable { return k[i++]; };
-    };
+    auto keys = [](std::vector<int> k) { return [k, i = size_t(0)]() mutable { return k[i++]; }; };
     EXPECT_EQ(ScramblePasswordWithKeys("abc", keys({0, 0, 0})), "9IaIbI");
     EXPECT_EQ(ScramblePasswordWithKeys("abc", keys({1, 0, 0})), "8JaIbI");
     EXPECT_EQ(UnscramblePassword("9IaIbI"), "abc");
@@ -43,31 +41,32 @@ TEST(Scramble, KnownFormsRoundTripsAndJunk) {
 }
 
 Text Row(const char* label, int tabs, const char* value) {
-    return "<td class=\"reg_info_name\" valign=\"top\">" + Gbk(label) + ":</td>\r\n" + Text(tabs, '\t') +
-           "<td class=\"reg_info_input\" valign=\"top\">" + Gbk(value) + "</td>";
+    return "<td class=\"reg_info_name\" valign=\"top\">" + Gbk(label) + ":</td>\r\n" +
+           Text(tabs, '\t') + "<td class=\"reg_info_input\" valign=\"top\">" + Gbk(value) + "</td>";
 }
 
 TEST(Overview, FieldsAreTakenByTheirMarkersWithSuffixes) {
     const Text body = "<a href=\"x?method=show&id=77\">" + Gbk("欢迎访问:<span>李四</span>") +
                       "<span class=\"reg_info_input\">12.50" + Gbk("元</span>") +
-                      "<span class=\"reg_info_input\">99" + Gbk("元</span>") + Row("用户类型", 8, "个人") +
-                      Row("赠送通话时间", 9, "30&nbsp;") + Row("身份证", 8, "<b>1</b>") +
-                      Row("客户电话", 9, "wrong tabs");
+                      "<span class=\"reg_info_input\">99" + Gbk("元</span>") +
+                      Row("用户类型", 8, "个人") + Row("赠送通话时间", 9, "30&nbsp;") +
+                      Row("身份证", 8, "<b>1</b>") + Row("客户电话", 9, "wrong tabs");
     const AccountOverview v = ParseAccountOverview(body, "");
     EXPECT_TRUE(v.read);
     EXPECT_EQ(v.customerId, "77");
-    EXPECT_EQ(v.serviceNumber, Gbk("失败"));          // no Zorvane number marker
-    EXPECT_EQ(v.balance, "12.50" + Gbk(" 元"));        // the first span, with its suffix
+    EXPECT_EQ(v.serviceNumber, Gbk("失败"));    // no Zorvane number marker
+    EXPECT_EQ(v.balance, "12.50" + Gbk(" 元")); // the first span, with its suffix
     EXPECT_EQ(v.customerName, Gbk("李四"));
     EXPECT_EQ(v.userType, Gbk("个人"));
-    EXPECT_EQ(v.freeMinutes, "30" + Gbk(" 分钟"));     // stops at "&nbsp"
-    EXPECT_EQ(v.idCard, "<b>1</b>");                   // markup shown as it is
-    EXPECT_EQ(v.customerPhone, Gbk("失败"));           // 9 tabs where 8 are expected
-    EXPECT_EQ(v.usedMinutes, Gbk("失败 分钟"));        // the suffix follows a failure text too
+    EXPECT_EQ(v.freeMinutes, "30" + Gbk(" 分钟")); // stops at "&nbsp"
+    EXPECT_EQ(v.idCard, "<b>1</b>");               // markup shown as it is
+    EXPECT_EQ(v.customerPhone, Gbk("失败"));       // 9 tabs where 8 are expected
+    EXPECT_EQ(v.usedMinutes, Gbk("失败 分钟"));    // the suffix follows a failure text too
     const Text cut = Gbk("欢迎访问:<span>") + "open";
     EXPECT_EQ(ParseAccountOverview(cut, "").customerName, Gbk("未找到"));
     // A body that did not arrive or convert reads nothing.
-    EXPECT_FALSE(ParseAccountOverview("", "<a href=\"/views/phoneno.mvc?method=removeAll&id=5\">").read);
+    EXPECT_FALSE(
+        ParseAccountOverview("", "<a href=\"/views/phoneno.mvc?method=removeAll&id=5\">").read);
 }
 
 TEST(Overview, ForwardingRowsAndIds) {
@@ -77,7 +76,8 @@ TEST(Overview, ForwardingRowsAndIds) {
     EXPECT_EQ(ReadForwardingNumbers(body, 4), (TextList{"111", "222", "", "444"}));
     EXPECT_EQ(CountForwardingNumbers("<td>1</td><td>3</td>"), 1);
     EXPECT_EQ(CountForwardingNumbers("<td>2</td>"), 0);
-    const Text page = "<a href=\"/views/phoneno.mvc?method=removeAll&id=5\"><a href=\"/views/phoneno.mvc?method=removeAll&id=6\">";
+    const Text page = "<a href=\"/views/phoneno.mvc?method=removeAll&id=5\"><a "
+                      "href=\"/views/phoneno.mvc?method=removeAll&id=6\">";
     EXPECT_EQ(ReadForwardingIds(page), (TextList{"5", "6"}));
     // Each number carries the id at its row, and an empty one past the end of the ids.
     const AccountOverview o = ParseAccountOverview(body, page);
@@ -97,35 +97,52 @@ TEST(Overview, TheMemoIsTheCellAfterTheNumbersCell) {
         {"plain", "<td>13812345678</td><td>home&nbsp;</td>", "home"},
         {"Chinese", "<td>13812345678</td><td>" + Gbk("我的手机") + "&nbsp;</td>", Gbk("我的手机")},
         // The page escapes the memo as a JSP does; what the user wrote comes back.
-        {"references decoded", "<td>13812345678</td><td>&#034;a&amp;b&#039; &lt;&gt; &quot;&#x5BB6;&#23478;&nbsp;</td>",
+        {"references decoded",
+         "<td>13812345678</td><td>&#034;a&amp;b&#039; &lt;&gt; &quot;&#x5BB6;&#23478;&nbsp;</td>",
          "\"a&b' <> \"" + Gbk("家家")},
         {"a cell written by the user", "<td>13812345678</td><td>x&lt;td&gt;y&nbsp;</td>", "x<td>y"},
-        {"what is no reference stays", "<td>13812345678</td><td>a&b &#; &#xZZ; &#128512; &copy;&nbsp;</td>",
+        {"what is no reference stays",
+         "<td>13812345678</td><td>a&b &#; &#xZZ; &#128512; &copy;&nbsp;</td>",
          "a&b &#; &#xZZ; &#128512; &copy;"},
         {"a cell inside the memo", "<td>13812345678</td><td>x<td>y&nbsp;</td>", ""},
         {"no row for the number", "<td>999</td><td>other&nbsp;</td>", ""},
     };
-    for (const Row& r : rows) EXPECT_EQ(ForwardingMemo(r.page, "13812345678"), r.memo) << r.what;
+    for (const Row& r : rows)
+        EXPECT_EQ(ForwardingMemo(r.page, "13812345678"), r.memo) << r.what;
 }
 
 TEST(Overview, TheBodyAndTheSignInMarker) {
-    const Bytes ok = "<html><body>\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86</body></html>";
+    const Bytes ok =
+        "<html><body>\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86</"
+        "body></html>";
     EXPECT_TRUE(IsSignedInReply(ok));
     // Outside the body, in a body tag with attributes, or beside a character GB2312 lacks.
-    EXPECT_FALSE(IsSignedInReply("<title>\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86</title><body></body>"));
-    EXPECT_FALSE(IsSignedInReply("<body class=\"x\">\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86</body>"));
-    EXPECT_FALSE(IsSignedInReply("<body>\xE5\x80\x91\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86</body>"));
+    EXPECT_FALSE(IsSignedInReply(
+        "<title>\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86</"
+        "title><body></body>"));
+    EXPECT_FALSE(IsSignedInReply(
+        "<body "
+        "class=\"x\">\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86</"
+        "body>"));
+    EXPECT_FALSE(IsSignedInReply("<body>"
+                                 "\xE5\x80\x91\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7"
+                                 "\xAE\xA1\xE7\x90\x86</body>"));
     EXPECT_FALSE(IsSignedInReply(""));
     EXPECT_EQ(PageBody("<BODY>x</BODY>"), Gbk("失败"));
     // An odd number of Chinese characters right before the end of the body.
-    EXPECT_TRUE(IsSignedInReply("<body>\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86\xE5\xA5\xBD</body>"));
+    EXPECT_TRUE(IsSignedInReply("<body>"
+                                "\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7"
+                                "\x90\x86\xE5\xA5\xBD</body>"));
     EXPECT_EQ(LoginBody("1", "a&b", "2"), "j_username=1&j_password=a%26b&j_captcha_response=2");
 }
 
 TEST(Verdict, ADamagedReplyLeavesTheOutcomeUnknown) {
-    const Bytes marker = "\xE8\xAF\xB7\xE7\xAD\x89\xE5\xBE\x85\xE7\x94\xB5\xE8\xAF\x9D\xE6\x8E\xA5\xE9\x80\x9A"; // 请等待电话接通
-    const Bytes refused = "<html><body><p>\xE5\x91\xBC\xE5\x8F\xAB\xE5\xA4\xB1\xE8\xB4\xA5</p></body></html>"; // 呼叫失败
-    const Bytes account = "\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86"; // 帐户资料管理
+    const Bytes marker = "\xE8\xAF\xB7\xE7\xAD\x89\xE5\xBE\x85\xE7\x94\xB5\xE8\xAF\x9D\xE6\x8E\xA5"
+                         "\xE9\x80\x9A"; // 请等待电话接通
+    const Bytes refused = "<html><body><p>\xE5\x91\xBC\xE5\x8F\xAB\xE5\xA4\xB1\xE8\xB4\xA5</p></"
+                          "body></html>"; // 呼叫失败
+    const Bytes account =
+        "\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86"; // 帐户资料管理
     const Bytes signIn = "<html><body><h2>\xE7\x99\xBB\xE5\xBD\x95</h2><form method=\"post\" "
                          "action=\"/views/customer.mvc?method=login\"><input name=\"j_username\">"
                          "<input type=\"password\" name=\"j_password\"></form></body></html>";
@@ -141,12 +158,14 @@ TEST(Verdict, ADamagedReplyLeavesTheOutcomeUnknown) {
     using V = Verdict;
     const std::vector<Row> rows = {
         {"the marker", "<body><p>" + marker + "</p></body>", E::Completed, P::Body, V::Accepted},
-        {"the marker right before the body's end", "<body>" + marker + "</body>", E::Completed, P::Body, V::Accepted},
+        {"the marker right before the body's end", "<body>" + marker + "</body>", E::Completed,
+         P::Body, V::Accepted},
         {"a whole reply without it", refused, E::Completed, P::Body, V::Refused},
         {"a page without a body", "Bad Gateway", E::Completed, P::Body, V::Refused},
         {"an empty whole reply", "", E::Completed, P::Whole, V::Refused},
         {"nothing sent", "", E::Unreachable, P::Body, V::Refused},
-        {"a body that is not UTF-8", "<body>\xB5\xC7 \xFF</body>", E::Completed, P::Body, V::Unknown},
+        {"a body that is not UTF-8", "<body>\xB5\xC7 \xFF</body>", E::Completed, P::Body,
+         V::Unknown},
         {"a reply that is not UTF-8", "\xB5\xC7 \xFF", E::Completed, P::Whole, V::Unknown},
         {"cut short", "<body><p>\xE5\x91", E::Cut, P::Body, V::Unknown},
         {"cut after a readable part", "<html><body><p>ok</p></body>", E::Cut, P::Whole, V::Unknown},
@@ -157,11 +176,13 @@ TEST(Verdict, ADamagedReplyLeavesTheOutcomeUnknown) {
         {"the sign-in page", signIn, E::Completed, P::Body, V::SignedOut},
         {"the sign-in page, judged whole", signIn, E::Completed, P::Whole, V::SignedOut},
         {"the sign-in page cut short", signIn, E::Cut, P::Body, V::Unknown},
-        {"a form beside the account link", "<body><form>j_username j_password</form>" + account + "</body>",
-         E::Completed, P::Body, V::Refused},
-        {"only an account field", "<body><input name=\"j_username\"></body>", E::Completed, P::Body, V::Refused},
-        {"a form beside the marker", "<body>" + marker + " j_username j_password</body>", E::Completed, P::Body,
-         V::Accepted},
+        {"a form beside the account link",
+         "<body><form>j_username j_password</form>" + account + "</body>", E::Completed, P::Body,
+         V::Refused},
+        {"only an account field", "<body><input name=\"j_username\"></body>", E::Completed, P::Body,
+         V::Refused},
+        {"a form beside the marker", "<body>" + marker + " j_username j_password</body>",
+         E::Completed, P::Body, V::Accepted},
     };
     for (const Row& r : rows) {
         const PortalResult got = JudgeReply({r.reply, r.end}, r.part, "char", "请等待电话接通");
@@ -183,7 +204,8 @@ TEST(Verdict, AFailureSaysWhichKindItWas) {
         {V::Unknown, E::TimedOut, "原因：服务器响应超时"},
         {V::Unknown, E::Cut, "原因：服务器返回的页面不完整或已损坏"},
         {V::Unknown, E::TooLarge, "原因：服务器返回的页面不完整或已损坏"},
-        {V::Unknown, E::Completed, "原因：服务器返回的页面不完整或已损坏"}, // whole, but not convertible
+        {V::Unknown, E::Completed,
+         "原因：服务器返回的页面不完整或已损坏"}, // whole, but not convertible
         {V::Refused, E::Completed, "原因：服务器拒绝了该操作"},
         {V::SignedOut, E::Completed, "原因：登录已超时"},
         {V::Accepted, E::Cut, ""},
@@ -192,14 +214,16 @@ TEST(Verdict, AFailureSaysWhichKindItWas) {
     for (const Row& r : rows) {
         const Text reason = Gbk(r.reason);
         EXPECT_EQ(FailureReason({r.verdict, r.end}), reason) << r.reason;
-        EXPECT_EQ(WithReason(Gbk("失败"), {r.verdict, r.end}), reason.empty() ? Gbk("失败") : Gbk("失败") + "\n" + reason);
+        EXPECT_EQ(WithReason(Gbk("失败"), {r.verdict, r.end}),
+                  reason.empty() ? Gbk("失败") : Gbk("失败") + "\n" + reason);
     }
 }
 
 TEST(Banner, OnlyAWholeImageReplacesTheBanner) {
     char tmpl[] = "/tmp/zvbannerXXXXXX";
     const std::string dir = mkdtemp(tmpl), path = dir + "/Skins/gonggao.png";
-    const Bytes png = std::string("\x89PNG\r\n\x1A\n", 8) + "the image" + std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    const Bytes png = std::string("\x89PNG\r\n\x1A\n", 8) + "the image" +
+                      std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
     struct Row {
         const char* what;
         std::string reply;
@@ -209,16 +233,19 @@ TEST(Banner, OnlyAWholeImageReplacesTheBanner) {
         {"an error page", zvtest::HttpOk("<html>404</html>"), false},
         {"nothing", zvtest::HttpOk(""), false},
         {"a cut image", "HTTP/1.1 200 OK\r\nContent-Length: 900\r\n\r\n" + png, false},
-        {"an image cut where no length was told", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + png.substr(0, 20), false},
+        {"an image cut where no length was told",
+         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + png.substr(0, 20), false},
         {"a JPEG cut short", zvtest::HttpOk("\xFF\xD8\xFF\xE0jpeg"), false},
         {"a PNG", zvtest::HttpOk(png), true},
         {"a JPEG", zvtest::HttpOk("\xFF\xD8\xFF\xE0jpeg\xFF\xD9"), true},
         {"a GIF", zvtest::HttpOk("GIF89a...;"), true},
     };
     for (const Row& r : rows) {
-        zvtest::RawServer site([&r](const zvtest::RawRequest&) { return zvtest::RawReply{r.reply}; });
+        zvtest::RawServer site(
+            [&r](const zvtest::RawRequest&) { return zvtest::RawReply{r.reply}; });
         std::system(("mkdir -p '" + dir + "/Skins' && printf old > '" + path + "'").c_str());
-        EXPECT_EQ(UpdateBanner("127.0.0.1:" + std::to_string(site.port()), path), r.replaced) << r.what;
+        EXPECT_EQ(UpdateBanner("127.0.0.1:" + std::to_string(site.port()), path), r.replaced)
+            << r.what;
         const std::string now = zvtest::ReadFile(path);
         EXPECT_EQ(now == "old", !r.replaced) << r.what;
     }

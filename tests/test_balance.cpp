@@ -22,8 +22,8 @@ TEST(Amounts, TypedAndShownAmountsInFen) {
         {"0", 0, 0},
         {"0.00", 0, 0},
         {"9999999.99", 999999999, 999999999},
-        {"12345678", none, 1234567800},    // too large to be a threshold
-        {"1.234", none, 123},              // a balance's third decimal is dropped
+        {"12345678", none, 1234567800}, // too large to be a threshold
+        {"1.234", none, 123},           // a balance's third decimal is dropped
         {"-1.50", none, -150},
         {"abc", none, none},
         {"", none, none},
@@ -33,7 +33,7 @@ TEST(Amounts, TypedAndShownAmountsInFen) {
         {"1,000", none, none},
         {"+5", none, none},
         {"5 5", none, none},
-        {"\xa3\xb1\xa3\xb0", none, none},  // full-width digits
+        {"\xa3\xb1\xa3\xb0", none, none}, // full-width digits
     };
     for (const Row& r : rows) {
         EXPECT_EQ(ParseAmount(r.text), r.typed) << r.text;
@@ -54,15 +54,21 @@ TEST(LowBalanceThreshold, FiveYuanUnlessTheFileHoldsAnAmount) {
     const std::string dir = mkdtemp(tmpl);
     SetProgramDir(dir);
     EXPECT_EQ(LowBalanceThreshold(), 500) << "missing";
-    const std::pair<const char*, long long> rows[] = {{"abc", 500}, {"", 500}, {"12.5", 1250}, {"0", 0}, {"0.00", 0}};
+    const std::pair<const char*, long long> rows[] = {
+        {"abc", 500}, {"", 500}, {"12.5", 1250}, {"0", 0}, {"0.00", 0}};
     for (const auto& [value, fen] : rows) {
-        WriteProfileValue(Proc().settingsPath, keys::kLowBalance.section, keys::kLowBalance.key, value);
+        WriteProfileValue(Proc().settingsPath, keys::kLowBalance.section, keys::kLowBalance.key,
+                          value);
         EXPECT_EQ(LowBalanceThreshold(), fen) << value;
     }
     WriteLowBalanceThreshold(1050);
-    EXPECT_EQ(ReadProfileValue(Proc().settingsPath, keys::kLowBalance.section, keys::kLowBalance.key), "10.50");
+    EXPECT_EQ(
+        ReadProfileValue(Proc().settingsPath, keys::kLowBalance.section, keys::kLowBalance.key),
+        "10.50");
     WriteLowBalanceThreshold(0);
-    EXPECT_EQ(ReadProfileValue(Proc().settingsPath, keys::kLowBalance.section, keys::kLowBalance.key), "0");
+    EXPECT_EQ(
+        ReadProfileValue(Proc().settingsPath, keys::kLowBalance.section, keys::kLowBalance.key),
+        "0");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

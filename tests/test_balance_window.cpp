@@ -7,9 +7,11 @@ using zvtest::SignedInTest;
 namespace {
 
 class BalanceTest : public SignedInTest {
-protected:
+  protected:
     QLabel* BalanceLabel() { return main->dialTab->标签_余额; }
-    bool Red() { return BalanceLabel()->palette().color(QPalette::WindowText) == BalanceWatch::LowColour(); }
+    bool Red() {
+        return BalanceLabel()->palette().color(QPalette::WindowText) == BalanceWatch::LowColour();
+    }
     // Back to the colour of its group, not merely some other colour.
     bool Normal() {
         return !BalanceLabel()->testAttribute(Qt::WA_SetPalette) &&
@@ -72,7 +74,8 @@ TEST_F(BalanceTest, WithoutANotificationAreaAMessageBoxAtTheNextSignIn) {
     EXPECT_TRUE(platform.boxes.empty()) << "nothing stops a person at a refresh";
     SignInAgain();
     ZV_WAIT(platform.boxes.size() == 1u);
-    EXPECT_EQ(platform.boxes[0].text, Gbk("当前余额 3.20 元，低于提醒金额 5.00 元。\n请及时充值：") + PayPage());
+    EXPECT_EQ(platform.boxes[0].text,
+              Gbk("当前余额 3.20 元，低于提醒金额 5.00 元。\n请及时充值：") + PayPage());
     EXPECT_EQ(platform.boxes[0].style, box::kOkButton | box::kExclamationIcon);
     EXPECT_EQ(platform.boxes[0].title, Gbk("余额提醒"));
     SignInAgain();
@@ -100,7 +103,8 @@ TEST_F(BalanceTest, TheThresholdWindowTakesOnlyAnAmount) {
         w->编辑框_提醒金额->setText(QString::fromLatin1(bad));
         QTest::mouseClick(w->按钮_确定, Qt::LeftButton);
         ASSERT_EQ(platform.boxes.size(), 1u) << bad;
-        EXPECT_EQ(platform.boxes[0].text, Gbk("请输入金额：数字，最多两位小数，例如 5 或 10.50；填 0 不提醒。"));
+        EXPECT_EQ(platform.boxes[0].text,
+                  Gbk("请输入金额：数字，最多两位小数，例如 5 或 10.50；填 0 不提醒。"));
         EXPECT_EQ(platform.boxes[0].style, box::kOkButton | box::kExclamationIcon);
         EXPECT_EQ(Setting("set", "lowBalance"), unset) << bad;
         EXPECT_EQ(main->balanceAlert(), w);

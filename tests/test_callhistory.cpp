@@ -11,14 +11,15 @@ using namespace zv;
 namespace {
 
 class CallHistoryStore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/zvcallsXXXXXX";
         dir = mkdtemp(tmpl);
         history = CallHistory(dir + "/callhistory.dat");
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    static CallRecord Rec(const Text& callee, const Text& name = {}, CallOutcome o = CallOutcome::Accepted,
+    static CallRecord Rec(const Text& callee, const Text& name = {},
+                          CallOutcome o = CallOutcome::Accepted,
                           const Text& time = "2025-03-18 09:05:07") {
         return {time, "13812345678", callee, name, o};
     }
@@ -30,9 +31,11 @@ TEST_F(CallHistoryStore, KeepsEveryFieldNewestFirstAndNoFieldBreaksALine) {
     const Text zhang = Gbk("张三"), wang = Gbk("王五·技术部");
     ASSERT_TRUE(history.Add(Rec("13900001111", zhang, CallOutcome::Accepted)));
     ASSERT_TRUE(history.Add(Rec("13900002222", {}, CallOutcome::Refused, "2025-03-18 10:00:00")));
-    ASSERT_TRUE(history.Add(Rec("057188776655", wang, CallOutcome::Unknown, "2025-03-19 23:59:59")));
+    ASSERT_TRUE(
+        history.Add(Rec("057188776655", wang, CallOutcome::Unknown, "2025-03-19 23:59:59")));
     // Tabs and line breaks typed or pasted into a field become spaces; the line stays whole.
-    ASSERT_TRUE(history.Add({"2025-03-20 08:00:00", "1\t2", "139\r\n0000\n1", Gbk("李\t四"), CallOutcome::Accepted}));
+    ASSERT_TRUE(history.Add(
+        {"2025-03-20 08:00:00", "1\t2", "139\r\n0000\n1", Gbk("李\t四"), CallOutcome::Accepted}));
     const std::vector<CallRecord> want = {
         {"2025-03-20 08:00:00", "1 2", "139  0000 1", Gbk("李 四"), CallOutcome::Accepted},
         Rec("057188776655", wang, CallOutcome::Unknown, "2025-03-19 23:59:59"),
@@ -52,9 +55,11 @@ TEST_F(CallHistoryStore, KeepsEveryFieldNewestFirstAndNoFieldBreaksALine) {
 
 TEST_F(CallHistoryStore, KeepsTheNewestThousand) {
     std::vector<CallRecord> records;
-    for (size_t i = 0; i < CallHistory::kMaxRecords; ++i) records.push_back(Rec(FromNumber(static_cast<long long>(i))));
+    for (size_t i = 0; i < CallHistory::kMaxRecords; ++i)
+        records.push_back(Rec(FromNumber(static_cast<long long>(i))));
     Text bytes;
-    for (const CallRecord& r : records) bytes += r.time + "\t" + r.caller + "\t" + r.callee + "\t\taccepted\n";
+    for (const CallRecord& r : records)
+        bytes += r.time + "\t" + r.caller + "\t" + r.callee + "\t\taccepted\n";
     ASSERT_TRUE(ReplaceFile(history.path(), bytes));
     ASSERT_TRUE(history.Add(Rec("new")));
     const auto list = history.List();
@@ -66,22 +71,24 @@ TEST_F(CallHistoryStore, KeepsTheNewestThousand) {
 TEST_F(CallHistoryStore, SkipsDamagedLinesAndNeverReplacesAFileItCannotRead) {
     const Text good = "2025-03-18 09:05:07\t1381\t1390\t\trefused";
     const char* damaged[] = {
-        "2025-03-18 09:05:07\t1381\t1390\trefused",             // a field short
-        "2025-03-18 09:05:07\t1381\t1390\t\trefused\textra",    // a field over
-        "2025-03-18 9:05:07\t1381\t1390\t\trefused",            // not a time
-        "2025-03-18 09:05:07\t1381\t1390\t\tmaybe",             // not an outcome
-        "2025-03-18 09:05:07\t1381\t\t\taccepted",              // no number
+        "2025-03-18 09:05:07\t1381\t1390\trefused",          // a field short
+        "2025-03-18 09:05:07\t1381\t1390\t\trefused\textra", // a field over
+        "2025-03-18 9:05:07\t1381\t1390\t\trefused",         // not a time
+        "2025-03-18 09:05:07\t1381\t1390\t\tmaybe",          // not an outcome
+        "2025-03-18 09:05:07\t1381\t\t\taccepted",           // no number
         "",
         "\xff\xfe garbage",
     };
     Text bytes = good + "\r\n";
-    for (const char* d : damaged) bytes += Text(d) + "\n";
+    for (const char* d : damaged)
+        bytes += Text(d) + "\n";
     bytes += "2025-03-18 09:05:08\t1381\t1391\t\tunknown"; // the last line without its line end
     ASSERT_TRUE(ReplaceFile(history.path(), bytes));
     const auto list = history.List();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].callee, "1391");
-    EXPECT_EQ(list[1], (CallRecord{"2025-03-18 09:05:07", "1381", "1390", "", CallOutcome::Refused}));
+    EXPECT_EQ(list[1],
+              (CallRecord{"2025-03-18 09:05:07", "1381", "1390", "", CallOutcome::Refused}));
 
     // Too large to be one of ours: read as nothing, and left as it is.
     const Text huge(CallHistory::kMaxFile + 1, 'x');
@@ -101,7 +108,8 @@ TEST_F(CallHistoryStore, RemovesTheNewestEqualRecordAndClears) {
     ASSERT_TRUE(history.Add(Rec("333")));
     ASSERT_TRUE(history.Remove(Rec("111")));
     std::vector<Text> callees;
-    for (const CallRecord& r : history.List()) callees.push_back(r.callee);
+    for (const CallRecord& r : history.List())
+        callees.push_back(r.callee);
     EXPECT_EQ(callees, (std::vector<Text>{"333", "222", "111"}));
     EXPECT_FALSE(history.Remove(Rec("444")));
     EXPECT_FALSE(history.Remove(Rec("222", {}, CallOutcome::Refused))) << "every field must match";
@@ -112,9 +120,12 @@ TEST_F(CallHistoryStore, RemovesTheNewestEqualRecordAndClears) {
 }
 
 TEST(ContactNameFor, MatchesTheNumberWithoutBlanksAround) {
-    const std::vector<Contact> contacts = {{Gbk("张三"), "13900001111", ""}, {Gbk("李四"), "0571 8877", ""}};
+    const std::vector<Contact> contacts = {{Gbk("张三"), "13900001111", ""},
+                                           {Gbk("李四"), "0571 8877", ""}};
     EXPECT_EQ(ContactNameFor(contacts, " 13900001111 "), Gbk("张三"));
-    EXPECT_EQ(ContactNameFor(contacts, "\xA1\xA1" "0571 8877"), Gbk("李四"));
+    EXPECT_EQ(ContactNameFor(contacts, "\xA1\xA1"
+                                       "0571 8877"),
+              Gbk("李四"));
     EXPECT_EQ(ContactNameFor(contacts, "1390000111"), "");
     EXPECT_EQ(ContactNameFor(contacts, "  "), "");
 }

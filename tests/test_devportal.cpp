@@ -8,7 +8,7 @@ using namespace zvdev;
 namespace {
 
 class DevPortalTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zv::ClearCookies();
         ASSERT_TRUE(portal.Start(0));
@@ -27,7 +27,8 @@ protected:
     }
     std::vector<std::string> Numbers() {
         std::vector<std::string> out;
-        for (const auto& f : portal.account().forwards) out.push_back(f.number);
+        for (const auto& f : portal.account().forwards)
+            out.push_back(f.number);
         return out;
     }
     DevPortal portal;
@@ -37,7 +38,9 @@ protected:
 TEST_F(DevPortalTest, SignInNeedsTheCaptchaLastServedToThisSession) {
     EXPECT_EQ(Get("/views/myzorvane/main.jsp").find("Zorvane号码"), std::string::npos);
     // No captcha fetched yet: even the right digits of nothing fail.
-    EXPECT_EQ(Post("/views/customer.mvc?method=login", "j_username=95013825&j_password=zorvane8&j_captcha_response=").find("帐户资料管理"),
+    EXPECT_EQ(Post("/views/customer.mvc?method=login",
+                   "j_username=95013825&j_password=zorvane8&j_captcha_response=")
+                  .find("帐户资料管理"),
               std::string::npos);
     Get("/captcha.jpg");
     const std::string first = portal.lastCaptcha();
@@ -85,29 +88,38 @@ TEST_F(DevPortalTest, AtMostFourForwardingNumbersInTheirOrder) {
     Post("/views/phoneno.mvc?method=save", "id=&phoneno=13900000003&memo=%E4%B8%89");
     Post("/views/phoneno.mvc?method=save", "id=&phoneno=13900000004&memo=");
     Post("/views/phoneno.mvc?method=save", "id=&phoneno=13900000005&memo=");
-    EXPECT_EQ(Numbers(), (std::vector<std::string>{"13812345678", "057187654321", "13900000003", "13900000004"}));
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"13812345678", "057187654321", "13900000003",
+                                                   "13900000004"}));
     EXPECT_EQ(portal.account().forwards[2].memo, "三");
     const int third = portal.account().forwards[2].id;
     const int fourth = portal.account().forwards[3].id;
     Post("/views/phoneno.mvc?method=order", "id=" + std::to_string(fourth) + "&action=top");
     Post("/views/phoneno.mvc?method=order", "id=" + std::to_string(third) + "&action=up");
-    EXPECT_EQ(Numbers(), (std::vector<std::string>{"13900000004", "13812345678", "13900000003", "057187654321"}));
+    EXPECT_EQ(Numbers(), (std::vector<std::string>{"13900000004", "13812345678", "13900000003",
+                                                   "057187654321"}));
     Post("//views/phoneno.mvc?method=removeAll", "id=" + std::to_string(third));
     EXPECT_EQ(Numbers(), (std::vector<std::string>{"13900000004", "13812345678", "057187654321"}));
     // The single-slash path is not the removal endpoint.
     Post("/views/phoneno.mvc?method=removeAll", "id=" + std::to_string(fourth));
     EXPECT_EQ(Numbers().size(), 3u);
     const std::string page = Get("/views/phoneno.mvc?method=index");
-    EXPECT_NE(page.find("<a href=\"/views/phoneno.mvc?method=removeAll&id=" + std::to_string(fourth) + "\""),
+    EXPECT_NE(page.find("<a href=\"/views/phoneno.mvc?method=removeAll&id=" +
+                        std::to_string(fourth) + "\""),
               std::string::npos);
 }
 
 TEST_F(DevPortalTest, PasswordChangeNeedsTheOldPasswordAndTwoEqualNewOnes) {
     ASSERT_TRUE(SignIn());
     const std::string op = "/views/customer.mvc?method=changePassword";
-    EXPECT_EQ(Post(op, "id=20460&oldPassword=bad&newPassword=n1&renewPassword=n1").find("修改密码成功"), std::string::npos);
-    EXPECT_EQ(Post(op, "id=20460&oldPassword=zorvane8&newPassword=n1&renewPassword=n2").find("修改密码成功"), std::string::npos);
-    EXPECT_NE(Post(op, "id=20460&oldPassword=zorvane8&newPassword=a%26b&renewPassword=a%26b").find("修改密码成功"), std::string::npos);
+    EXPECT_EQ(
+        Post(op, "id=20460&oldPassword=bad&newPassword=n1&renewPassword=n1").find("修改密码成功"),
+        std::string::npos);
+    EXPECT_EQ(Post(op, "id=20460&oldPassword=zorvane8&newPassword=n1&renewPassword=n2")
+                  .find("修改密码成功"),
+              std::string::npos);
+    EXPECT_NE(Post(op, "id=20460&oldPassword=zorvane8&newPassword=a%26b&renewPassword=a%26b")
+                  .find("修改密码成功"),
+              std::string::npos);
     EXPECT_EQ(portal.account().password, "a&b");
 }
 

@@ -16,9 +16,11 @@ using zvtest::SignedInTest;
 namespace {
 
 class DialTest : public SignedInTest {
-protected:
+  protected:
     DialTab* dial() { return main->dialTab; }
-    std::vector<zvdev::LoggedRequest> Calls() { return Requests("/views/contact.mvc?method=conference"); }
+    std::vector<zvdev::LoggedRequest> Calls() {
+        return Requests("/views/contact.mvc?method=conference");
+    }
 };
 
 TEST_F(DialTest, PlaceCallSendsTheThreeValuesAndTellsTheOutcome) {
@@ -113,7 +115,7 @@ TEST_F(DialTest, KeypadAppendsAtTheEndAndTheDeleteButtonHasTwoModes) {
 
 // What the dialling tab asks of its window, recorded.
 class FakeHost : public TabHost {
-public:
+  public:
     Text CustomerId() const override { return id; }
     PortalResult RefreshAccountOverview() override {
         ++refreshes;
@@ -168,7 +170,8 @@ TEST(KeyClick, TheClipIsTheStatedWave) {
     EXPECT_EQ(w.substr(8, 8), "WAVEfmt ");
     auto le = [&w](size_t at, int n) {
         unsigned v = 0;
-        for (int i = n - 1; i >= 0; --i) v = v * 256 + static_cast<unsigned char>(w[at + i]);
+        for (int i = n - 1; i >= 0; --i)
+            v = v * 256 + static_cast<unsigned char>(w[at + i]);
         return v;
     };
     EXPECT_EQ(le(20, 2), 1u);     // PCM
@@ -180,7 +183,7 @@ TEST(KeyClick, TheClipIsTheStatedWave) {
 }
 
 class PhoneBookTest : public DialTest {
-protected:
+  protected:
     PhoneBookWindow* Open() {
         QTest::mouseClick(dial()->按钮_电话簿, Qt::LeftButton);
         book = main->phoneBook();
@@ -208,7 +211,8 @@ TEST_F(PhoneBookTest, OpensOnceWithTheCustomersNameAndAnEmptyList) {
     EXPECT_FALSE(book->isModal());
     Open();
     int books = 0;
-    for (QWidget* w : QApplication::topLevelWidgets()) books += w->objectName() == QStringLiteral("PhoneBookWindow");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        books += w->objectName() == QStringLiteral("PhoneBookWindow");
     EXPECT_EQ(books, 1);
 }
 
@@ -320,7 +324,8 @@ TEST_F(PhoneBookTest, EditingIsNotModalRefillsAndACloseWritesNothing) {
 TEST_F(PhoneBookTest, AContactWhoseNameIsNotGbkCanBeEditedAndDeleted) {
     // A name written by another program, in bytes that are no GBK text ("a", 0xFF, "b").
     std::ofstream(Proc().phoneBookPath, std::ios::binary)
-        << "[a\xFF" "b]\r\nphonenumber=1\r\n[keep]\r\nphonenumber=2\r\n";
+        << "[a\xFF"
+           "b]\r\nphonenumber=1\r\n[keep]\r\nphonenumber=2\r\n";
     Open();
     ASSERT_EQ(RowCount(), 2);
     EXPECT_EQ(Cell(0, 0), QStringLiteral("a?b"));
@@ -330,7 +335,8 @@ TEST_F(PhoneBookTest, AContactWhoseNameIsNotGbkCanBeEditedAndDeleted) {
     edit->编辑框_号码->setText(QStringLiteral("9"));
     edit->SaveContact();
     EXPECT_EQ(zvtest::ReadFile(Proc().phoneBookPath),
-              "[a\xFF" "b]\r\nphonenumber=9\r\nQQ=\r\n[keep]\r\nphonenumber=2\r\n");
+              "[a\xFF"
+              "b]\r\nphonenumber=9\r\nQQ=\r\n[keep]\r\nphonenumber=2\r\n");
     Select({0});
     platform.answers = {kYes};
     book->DeleteContact();
@@ -358,7 +364,8 @@ TEST_F(PhoneBookTest, ImportRunsHiddenAndACancelLeavesTheWindowLoaded) {
     platform.files = {""}; // cancelled
     book->ImportContacts();
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, Gbk("支持文本文件，格式如下：\r\n姓名=号码\r\n姓名=号码\r\n姓名=号码"));
+    EXPECT_EQ(platform.boxes[0].text,
+              Gbk("支持文本文件，格式如下：\r\n姓名=号码\r\n姓名=号码\r\n姓名=号码"));
     EXPECT_EQ(platform.boxes[0].style, 64);
     AddContactWindow* hidden = book->addWindow();
     ASSERT_NE(hidden, nullptr);
@@ -382,7 +389,7 @@ TEST_F(PhoneBookTest, ImportRunsHiddenAndACancelLeavesTheWindowLoaded) {
 
 // Each replacement of the phone book file: a file renamed onto its name.
 class Replacements {
-public:
+  public:
     explicit Replacements(const std::string& dir) : fd_(inotify_init1(IN_NONBLOCK)) {
         inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
     }
@@ -399,7 +406,7 @@ public:
         return n;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -462,7 +469,8 @@ TEST_F(PhoneBookTest, AFileThatCannotBeImportedSaysWhyAndChangesNothing) {
         std::ofstream out(path, std::ios::binary);
         if (r.bytes.empty()) { // 20 MiB of good lines
             const std::string line = "a=13900000000\r\n";
-            for (size_t n = 0; n < (20u << 20) / line.size(); ++n) out << line;
+            for (size_t n = 0; n < (20u << 20) / line.size(); ++n)
+                out << line;
         }
         out << r.bytes;
         out.close();

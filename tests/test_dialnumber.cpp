@@ -36,7 +36,8 @@ TEST(DialNumber, LinksAndTypedNumbersGiveTheCalleeBoxsDigits) {
         {"tel:\xD6\xD0\xCE\xC4", ""},
         {"tel:*86#", ""},
     };
-    for (const Row& r : rows) EXPECT_EQ(DialableNumber(r.given), r.number) << r.given;
+    for (const Row& r : rows)
+        EXPECT_EQ(DialableNumber(r.given), r.number) << r.given;
 }
 
 TEST(DialNumber, TheCommandLineNamesTheFirstLinkOrTheNumberAfterDial) {

@@ -10,8 +10,8 @@
 #include <sstream>
 
 using namespace zv;
-using zvtest::ReadFile;
 using zvdev::Fault;
+using zvtest::ReadFile;
 
 namespace {
 
@@ -20,7 +20,9 @@ struct Case {
     const char* path; // the endpoint the fault is set on
     bool needsSignIn;
     // Runs the operation and says whether the outcome is the one the rules name.
-    std::function<bool(zvtest::WindowTest&, MainWindow*, zvtest::FakePlatform&, zvdev::DevPortal&, Fault)> run;
+    std::function<bool(zvtest::WindowTest&, MainWindow*, zvtest::FakePlatform&, zvdev::DevPortal&,
+                       Fault)>
+        run;
     // The same request made by the core alone, saying how it ended.
     std::function<RequestEnd(const Text& host)> cause;
 };
@@ -29,18 +31,25 @@ struct Case {
 // the operation's own judgement refuses.
 RequestEnd CauseOf(Fault f) {
     switch (f) {
-    case Fault::Refuse: return RequestEnd::Unreachable;
-    case Fault::Stall: return RequestEnd::TimedOut;
-    case Fault::Cut: return RequestEnd::Cut;
-    case Fault::Huge: return RequestEnd::TooLarge;
-    default: return RequestEnd::Completed;
+    case Fault::Refuse:
+        return RequestEnd::Unreachable;
+    case Fault::Stall:
+        return RequestEnd::TimedOut;
+    case Fault::Cut:
+        return RequestEnd::Cut;
+    case Fault::Huge:
+        return RequestEnd::TooLarge;
+    default:
+        return RequestEnd::Completed;
     }
 }
 
-const Fault kFaults[] = {Fault::Refuse, Fault::Stall, Fault::Cut, Fault::NotUtf8, Fault::NotGb2312, Fault::Huge,
-                         Fault::None /* session expired */};
+const Fault kFaults[] = {Fault::Refuse,    Fault::Stall, Fault::Cut, Fault::NotUtf8,
+                         Fault::NotGb2312, Fault::Huge,  Fault::None /* session expired */};
 
-const char* ColumnName(Fault f) { return f == Fault::None ? "expired" : zvdev::FaultName(f); }
+const char* ColumnName(Fault f) {
+    return f == Fault::None ? "expired" : zvdev::FaultName(f);
+}
 
 bool OneBox(const zvtest::FakePlatform& p, const std::string& text, int style) {
     return p.boxes.size() == 1 && p.boxes[0].text == Gbk(text) && p.boxes[0].style == style;
@@ -61,15 +70,21 @@ bool BoxesAre(const zvtest::FakePlatform& p, const std::vector<Box>& want) {
 // answers the sign-in page, which the sign-in itself takes as a refusal.
 std::string Reason(Fault f) {
     switch (f) {
-    case Fault::Refuse: return "\n原因：无法连接到服务器";
-    case Fault::Stall: return "\n原因：服务器响应超时";
-    case Fault::None: return "\n原因：服务器拒绝了该操作";
-    default: return "\n原因：服务器返回的页面不完整或已损坏";
+    case Fault::Refuse:
+        return "\n原因：无法连接到服务器";
+    case Fault::Stall:
+        return "\n原因：服务器响应超时";
+    case Fault::None:
+        return "\n原因：服务器拒绝了该操作";
+    default:
+        return "\n原因：服务器返回的页面不完整或已损坏";
     }
 }
 
 const Box kLapsed{"登录已超时，请重新登录", 48};
-Box RefreshFailed(Fault f) { return {"刷新失败，未能读取帐户信息" + Reason(f), 48}; }
+Box RefreshFailed(Fault f) {
+    return {"刷新失败，未能读取帐户信息" + Reason(f), 48};
+}
 
 // After a lapsed sign-in the login window is open with the account that signed in; it is
 // closed again here, as by a person who cancels it.
@@ -83,11 +98,14 @@ bool LoginReopened(MainWindow* m) {
 }
 
 // An expired sign-in: the one message, and the login window.
-bool Lapsed(MainWindow* m, const zvtest::FakePlatform& p) { return BoxesAre(p, {kLapsed}) && LoginReopened(m); }
+bool Lapsed(MainWindow* m, const zvtest::FakePlatform& p) {
+    return BoxesAre(p, {kLapsed}) && LoginReopened(m);
+}
 
 // What an operation without a message of its own shows: nothing, unless the refresh after it
 // could not read the account page (the portal is down, or the sign-in lapsed).
-bool TheRefreshAfterTells(MainWindow* m, const zvtest::FakePlatform& p, Fault f, std::vector<Box> before = {}) {
+bool TheRefreshAfterTells(MainWindow* m, const zvtest::FakePlatform& p, Fault f,
+                          std::vector<Box> before = {}) {
     if (f == Fault::None) before.push_back(kLapsed);
     if (f == Fault::Refuse) before.push_back(RefreshFailed(f));
     return BoxesAre(p, before) && (f != Fault::None || LoginReopened(m));
@@ -95,34 +113,43 @@ bool TheRefreshAfterTells(MainWindow* m, const zvtest::FakePlatform& p, Fault f,
 
 std::vector<QString> ListTexts(QListWidget* l) {
     std::vector<QString> out;
-    for (int i = 0; i < l->count(); ++i) out.push_back(l->item(i)->text());
+    for (int i = 0; i < l->count(); ++i)
+        out.push_back(l->item(i)->text());
     return out;
 }
 
 std::vector<QString> PortalNumbers(const zvdev::DevPortal& portal) {
     std::vector<QString> out;
-    for (const auto& f : portal.account().forwards) out.push_back(QString::fromStdString(f.number));
+    for (const auto& f : portal.account().forwards)
+        out.push_back(QString::fromStdString(f.number));
     return out;
 }
 
 // The list shows what the portal holds, or, when the refresh could not read the portal (an
 // expired sign-in among them), what it showed before.
-bool ListFollowsPortal(MainWindow* m, const zvdev::DevPortal& portal, const std::vector<QString>& before) {
+bool ListFollowsPortal(MainWindow* m, const zvdev::DevPortal& portal,
+                       const std::vector<QString>& before) {
     const auto shown = ListTexts(m->settingsTab->列表框_转接号码);
     return shown == PortalNumbers(portal) || shown == before;
 }
 
 // With a reply that converts to GBK the marker in it counts: only "not GB2312" replies do.
-bool ConvertsToGbk(Fault f) { return f == Fault::NotGb2312; }
+bool ConvertsToGbk(Fault f) {
+    return f == Fault::NotGb2312;
+}
 
 // A request that reached the portal and came back damaged (stalled, cut, too large, not
 // convertible) may have done what it asked: its outcome is unknown. A portal never reached
 // and a whole reply without the marker are refusals; the sign-in page of an expired sign-in
 // says that the sign-in lapsed.
-bool Damaged(Fault f) { return f == Fault::Stall || f == Fault::Cut || f == Fault::Huge || f == Fault::NotUtf8; }
+bool Damaged(Fault f) {
+    return f == Fault::Stall || f == Fault::Cut || f == Fault::Huge || f == Fault::NotUtf8;
+}
 
 // The box of an operation whose outcome is unknown.
-bool UnknownBox(const zvtest::FakePlatform& p, const char* text) { return OneBox(p, text, 48) && p.boxes[0].title == Gbk("结果未知"); }
+bool UnknownBox(const zvtest::FakePlatform& p, const char* text) {
+    return OneBox(p, text, 48) && p.boxes[0].title == Gbk("结果未知");
+}
 
 // Moves the second number to the top or one place up: no message of its own, and the list
 // follows.
@@ -144,8 +171,9 @@ std::vector<Case> Cases() {
              login->编辑框_密码->setText(QStringLiteral("zorvane8"));
              login->编辑框_验证码->setText(QString::fromStdString(portal.lastCaptcha()));
              login->SignIn();
-             return OneBox(p, "登陆失败,请检查输入是否全部正确!" + Reason(f), 112) && !m->signedIn() &&
-                    login->按钮_登录->isEnabled() && login->编辑框_验证码->text().isEmpty();
+             return OneBox(p, "登陆失败,请检查输入是否全部正确!" + Reason(f), 112) &&
+                    !m->signedIn() && login->按钮_登录->isEnabled() &&
+                    login->编辑框_验证码->text().isEmpty();
          },
          [](const Text& host) { return PostLogin(host, "95013825", "zorvane8", "0000").end; }},
         {"refresh", "/views/myzorvane/main.jsp", true,
@@ -166,16 +194,21 @@ std::vector<Case> Cases() {
              return Damaged(f) ? UnknownBox(p, "拨打结果未知，请勿重复拨打，请稍候留意来电")
                                : OneBox(p, "拨打失败，请检查！" + Reason(f), 16);
          },
-         [](const Text& host) { return PlaceCallRequest(host, "20460", "13812345678", "13900001111").end; }},
+         [](const Text& host) {
+             return PlaceCallRequest(host, "20460", "13812345678", "13900001111").end;
+         }},
         {"add number", "/views/phoneno.mvc?method=save", true,
          [](auto&, MainWindow* m, auto& p, auto& portal, Fault f) {
              m->settingsTab->编辑框_转接号码->setText(QStringLiteral("13900002222"));
              m->settingsTab->AddForwarding();
              if (f == Fault::None) return Lapsed(m, p);
              bool held = false;
-             for (const auto& n : PortalNumbers(portal)) held = held || n == QStringLiteral("13900002222");
-             const bool shown = ListTexts(m->settingsTab->列表框_转接号码).size() == PortalNumbers(portal).size();
-             return (held && shown) ? OneBox(p, "添加成功！", 64) : OneBox(p, "添加失败！" + Reason(f), 48);
+             for (const auto& n : PortalNumbers(portal))
+                 held = held || n == QStringLiteral("13900002222");
+             const bool shown =
+                 ListTexts(m->settingsTab->列表框_转接号码).size() == PortalNumbers(portal).size();
+             return (held && shown) ? OneBox(p, "添加成功！", 64)
+                                    : OneBox(p, "添加失败！" + Reason(f), 48);
          },
          [](const Text& host) { return AddForwardingNumber(host, "13900002222", ""); }},
         {"edit number", "/views/phoneno.mvc?method=update", true,
@@ -186,7 +219,8 @@ std::vector<Case> Cases() {
              w->编辑框_转接号码->setText(QStringLiteral("13912345678"));
              w->Confirm();
              zvtest::WaitFor([&] { return w.isNull(); });
-             return w.isNull() && TheRefreshAfterTells(m, p, f) && ListFollowsPortal(m, portal, before);
+             return w.isNull() && TheRefreshAfterTells(m, p, f) &&
+                    ListFollowsPortal(m, portal, before);
          },
          [](const Text& host) { return UpdateForwardingNumber(host, "101", "13912345678", ""); }},
         {"number to top", "/views/phoneno.mvc?method=order", true, MoveSecond(true),
@@ -200,7 +234,8 @@ std::vector<Case> Cases() {
              p.answers = {kYes};
              m->settingsTab->DeleteSelected();
              const Box question{"确定删除号码:13812345678吗?", 100};
-             return TheRefreshAfterTells(m, p, f, {question}) && ListFollowsPortal(m, portal, before);
+             return TheRefreshAfterTells(m, p, f, {question}) &&
+                    ListFollowsPortal(m, portal, before);
          },
          [](const Text& host) { return RemoveForwardingNumber(host, "101"); }},
         {"options", "/views/customer.mvc?method=setting", true,
@@ -211,14 +246,17 @@ std::vector<Case> Cases() {
              return Damaged(f) ? UnknownBox(p, "设置结果未知，请勿重复提交，刷新后查看")
                                : OneBox(p, "设置失败！" + Reason(f), 80);
          },
-         [](const Text& host) { return SubmitOptions(host, "20460", {1, 1, 1, 1, 1, 1, 1}).end; }},
+         [](const Text& host) {
+             return SubmitOptions(host, "20460", {1, 1, 1, 1, 1, 1, 1}).end;
+         }},
         {"blacklist", "/views/blackNo.mvc?method=save", true,
          [](auto&, MainWindow* m, auto& p, auto&, Fault f) {
              m->settingsTab->编辑框_开始字冠->setText(QStringLiteral("0571"));
              m->settingsTab->编辑框_结束字冠->setText(QStringLiteral("0572"));
              m->settingsTab->AddBlacklist();
              if (f == Fault::None) return Lapsed(m, p);
-             return ConvertsToGbk(f) ? OneBox(p, "新增黑名单成功！", 64) : OneBox(p, "新增黑名单失败！" + Reason(f), 16);
+             return ConvertsToGbk(f) ? OneBox(p, "新增黑名单成功！", 64)
+                                     : OneBox(p, "新增黑名单失败！" + Reason(f), 16);
          },
          [](const Text& host) { return AddBlacklistRange(host, 1, "0571", "0572", "").end; }},
         {"password", "/views/customer.mvc?method=changePassword", true,
@@ -229,15 +267,16 @@ std::vector<Case> Cases() {
              m->settingsTab->ChangePasswordClicked();
              if (ConvertsToGbk(f)) return OneBox(p, "密码修改成功", 64);
              if (f == Fault::None) return Lapsed(m, p);
-             return Damaged(f) ? UnknownBox(p, "密码修改结果未知，请勿重复修改，请先用新密码重新登陆试试")
-                               : OneBox(p, "密码修改失败" + Reason(f), 112);
+             return Damaged(f)
+                        ? UnknownBox(p, "密码修改结果未知，请勿重复修改，请先用新密码重新登陆试试")
+                        : OneBox(p, "密码修改失败" + Reason(f), 112);
          },
          [](const Text& host) { return ChangePassword(host, "20460", "x", "y", "y").end; }},
     };
 }
 
 class FaultMatrix : public zvtest::WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         RequestLimits().stallTimeoutMs = 400; // a stalled reply is given up quickly here
@@ -274,7 +313,8 @@ TEST_F(FaultMatrix, EveryOperationUnderEveryFault) {
             ClearCookies();
             platform.boxes.clear();
             platform.answers.clear();
-            auto* m = new MainWindow(platform, {QStringLiteral("zorvane")}, MainWindow::Build::LoginFirst);
+            auto* m = new MainWindow(platform, {QStringLiteral("zorvane")},
+                                     MainWindow::Build::LoginFirst);
             m->Start();
             m->show();
             if (c.needsSignIn) {
@@ -299,9 +339,13 @@ TEST_F(FaultMatrix, EveryOperationUnderEveryFault) {
             ok = ok && cause == CauseOf(f);
             portal.ClearFaults();
             // Usable afterwards: nothing modal left behind, and the main window takes a refresh.
-            zvtest::WaitFor([m] { return QApplication::activeModalWidget() == nullptr || !m->signedIn(); }, 1000);
-            ok = ok && (!m->signedIn() || QApplication::activeModalWidget() == nullptr) && m->isEnabled();
-            ok = ok && ReadFile(Proc().settingsPath) == configBefore && ReadFile(Proc().phoneBookPath) == bookBefore;
+            zvtest::WaitFor(
+                [m] { return QApplication::activeModalWidget() == nullptr || !m->signedIn(); },
+                1000);
+            ok = ok && (!m->signedIn() || QApplication::activeModalWidget() == nullptr) &&
+                 m->isEnabled();
+            ok = ok && ReadFile(Proc().settingsPath) == configBefore &&
+                 ReadFile(Proc().phoneBookPath) == bookBefore;
             EXPECT_TRUE(ok) << c.operation << " under " << ColumnName(f);
             held += ok;
             ++total;
@@ -310,7 +354,8 @@ TEST_F(FaultMatrix, EveryOperationUnderEveryFault) {
             QList<QPointer<QWidget>> windows;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (!w->parent()) windows.append(w);
-            for (const auto& w : windows) delete w.data();
+            for (const auto& w : windows)
+                delete w.data();
             QCoreApplication::processEvents();
         }
         table << "\n";

@@ -12,9 +12,11 @@ using zvtest::SignedInTest;
 namespace {
 
 class HistoryTest : public SignedInTest {
-protected:
+  protected:
     DialTab* dial() { return main->dialTab; }
-    std::vector<zvdev::LoggedRequest> Calls() { return Requests("/views/contact.mvc?method=conference"); }
+    std::vector<zvdev::LoggedRequest> Calls() {
+        return Requests("/views/contact.mvc?method=conference");
+    }
     CallHistory History() const { return CallHistory(Proc().callHistoryPath); }
     HistoryWindow* OpenFromMenu() {
         main->menuProgram->findChild<QAction*>(U("通话记录(&L)"))->trigger();
@@ -23,7 +25,8 @@ protected:
     QTableWidget* List() { return main->history()->超级列表框_通话记录; }
     QStringList Row(int row) {
         QStringList cells;
-        for (int col = 0; col < List()->columnCount(); ++col) cells << List()->item(row, col)->text();
+        for (int col = 0; col < List()->columnCount(); ++col)
+            cells << List()->item(row, col)->text();
         return cells;
     }
     void Dial(const char* number) {
@@ -32,7 +35,8 @@ protected:
     }
     void Seed(std::initializer_list<const char*> callees) {
         for (const char* c : callees)
-            ASSERT_TRUE(History().Add({"2025-03-18 09:00:00", "13812345678", c, {}, CallOutcome::Accepted}));
+            ASSERT_TRUE(History().Add(
+                {"2025-03-18 09:00:00", "13812345678", c, {}, CallOutcome::Accepted}));
     }
 };
 
@@ -50,10 +54,13 @@ TEST_F(HistoryTest, EachCallPlacedIsKeptWithTheContactsNameNewestFirst) {
     EXPECT_EQ(main->history()->windowTitle(), U("通话记录"));
     ASSERT_EQ(List()->rowCount(), 2);
     const QStringList headers = {U("时间"), U("被叫号码"), U("姓名"), U("主叫号码"), U("结果")};
-    for (int col = 0; col < 5; ++col) EXPECT_EQ(List()->horizontalHeaderItem(col)->text(), headers[col]);
+    for (int col = 0; col < 5; ++col)
+        EXPECT_EQ(List()->horizontalHeaderItem(col)->text(), headers[col]);
     EXPECT_EQ(Row(0).mid(1), (QStringList{"13900002222", "", "13812345678", U("失败")}));
     EXPECT_EQ(Row(1).mid(1), (QStringList{"13900001111", U("张三"), "13812345678", U("成功")}));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")).match(Row(0)[0]).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(Row(0)[0])
+                    .hasMatch())
         << Row(0)[0].toStdString();
 
     // A call placed while the window is open shows at once; a reply that came back cut is
@@ -66,7 +73,8 @@ TEST_F(HistoryTest, EachCallPlacedIsKeptWithTheContactsNameNewestFirst) {
     HistoryWindow* open = main->history();
     EXPECT_EQ(OpenFromMenu(), open);
     int windows = 0;
-    for (QWidget* w : QApplication::topLevelWidgets()) windows += w->objectName() == QStringLiteral("HistoryWindow");
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows += w->objectName() == QStringLiteral("HistoryWindow");
     EXPECT_EQ(windows, 1);
 }
 
@@ -78,7 +86,8 @@ TEST_F(HistoryTest, ChoosingAnEntryPutsItsNumberInTheCalleeBoxAndDialsNothing) {
     // The callee box's context menu keeps its edit actions and offers the history.
     auto captions = [](QMenu* m) {
         QStringList out;
-        for (QAction* a : m->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        for (QAction* a : m->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return out;
     };
     QMenu* standard = dial()->编辑框_被叫号码->createStandardContextMenu();
@@ -119,7 +128,8 @@ TEST_F(HistoryTest, DeleteTakesOneEntryAndClearAsksFirst) {
     EXPECT_EQ(Row(1)[1], QStringLiteral("222")) << "the next entry takes its place";
     QTest::mouseClick(w->按钮_删除记录, Qt::LeftButton);
     std::vector<Text> left;
-    for (const CallRecord& r : History().List()) left.push_back(r.callee);
+    for (const CallRecord& r : History().List())
+        left.push_back(r.callee);
     EXPECT_EQ(left, (std::vector<Text>{"444", "111"}));
     EXPECT_TRUE(platform.boxes.empty());
 

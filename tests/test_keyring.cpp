@@ -14,7 +14,7 @@ namespace {
 const Text kAccount = "95013825";
 
 class KeyringTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         Process p = Proc();
@@ -34,7 +34,8 @@ protected:
     }
     Text InKeyring(const Text& account = kAccount) {
         Text password;
-        return keyring::Read(account, password) == keyring::Result::kDone ? password : Text("(none)");
+        return keyring::Read(account, password) == keyring::Result::kDone ? password
+                                                                          : Text("(none)");
     }
     static bool ModuleLoaded() {
         const Text path = Text(ZORVANE_PROGRAM_DIR) + "/" + names::kKeyringModule;
@@ -64,7 +65,8 @@ TEST_F(KeyringTest, WithoutASessionBusTheScrambleStaysInTheFileAndNothingIsLoade
 TEST_F(KeyringTest, WithTheSecretServiceThePasswordLivesThereAndNotInTheFile) {
     if (!keyring::Available()) {
         // A keyring that runs but is not reached is the client's fault (its module, its bus).
-        ASSERT_NE(qEnvironmentVariable("ZORVANE_KEYRING_UP"), QStringLiteral("1")) << "the keyring runs but is not reached";
+        ASSERT_NE(qEnvironmentVariable("ZORVANE_KEYRING_UP"), QStringLiteral("1"))
+            << "the keyring runs but is not reached";
         GTEST_SKIP() << "no Secret Service answers on this session bus";
     }
     keyring::Remove(kAccount);

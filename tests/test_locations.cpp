@@ -25,7 +25,7 @@ Text Bytes(const Text& path) {
 }
 
 class LocationsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/zvlocXXXXXX";
         root = mkdtemp(tmpl);
@@ -33,7 +33,8 @@ protected:
         EnsureFolder(root + "/usr/bin");
         EnsureFolder(root + "/usr/share/zorvane/Skins");
         WriteProfileValue(root + "/usr/share/zorvane/config.ini", "about", "ver", "2.0");
-        WriteProfileValue(root + "/usr/share/zorvane/config.ini", "server", "portal", "portal.example");
+        WriteProfileValue(root + "/usr/share/zorvane/config.ini", "server", "portal",
+                          "portal.example");
         WriteProfileValue(root + "/usr/share/zorvane/config.ini", "server", "site", "site.example");
         EnsureFolder(root + "/portable");
         WriteProfileValue(root + "/portable/config.ini", "about", "ver", "1.0");
@@ -55,32 +56,80 @@ TEST_F(LocationsTest, PortableOrInstalledAndWhereEachFileGoes) {
     };
     const std::string h = "/home/u";
     const std::vector<Row> rows = {
-        {"/portable", {{"HOME", h}}, false, "/portable/config.ini", "/portable/Skins/gonggao.png", "",
-         "/portable/Skins/", "/portable", "/portable/phonebook.dat", "/portable/callhistory.dat"},
-        {"/portable/", {{"HOME", h}}, false, "/portable/config.ini", "/portable/Skins/gonggao.png", "",
-         "/portable/Skins/", "/portable", "/portable/phonebook.dat", "/portable/callhistory.dat"},
+        {"/portable",
+         {{"HOME", h}},
+         false,
+         "/portable/config.ini",
+         "/portable/Skins/gonggao.png",
+         "",
+         "/portable/Skins/",
+         "/portable",
+         "/portable/phonebook.dat",
+         "/portable/callhistory.dat"},
+        {"/portable/",
+         {{"HOME", h}},
+         false,
+         "/portable/config.ini",
+         "/portable/Skins/gonggao.png",
+         "",
+         "/portable/Skins/",
+         "/portable",
+         "/portable/phonebook.dat",
+         "/portable/callhistory.dat"},
         {"/usr/bin",
-         {{"HOME", h}, {"XDG_CONFIG_HOME", "/x/cfg"}, {"XDG_CACHE_HOME", "/x/cache/"}, {"XDG_DATA_HOME", "/x/data"},
+         {{"HOME", h},
+          {"XDG_CONFIG_HOME", "/x/cfg"},
+          {"XDG_CACHE_HOME", "/x/cache/"},
+          {"XDG_DATA_HOME", "/x/data"},
           {"XDG_STATE_HOME", "/x/state//"}},
-         true, "@/x/cfg/zorvane/config.ini", "@/x/cache/zorvane/gonggao.png", "@/x/data/zorvane/Skins/",
-         "/usr/share/zorvane/Skins/", "/usr/" ZORVANE_LIB_UNDER_PREFIX, "@/x/data/zorvane/phonebook.dat",
+         true,
+         "@/x/cfg/zorvane/config.ini",
+         "@/x/cache/zorvane/gonggao.png",
+         "@/x/data/zorvane/Skins/",
+         "/usr/share/zorvane/Skins/",
+         "/usr/" ZORVANE_LIB_UNDER_PREFIX,
+         "@/x/data/zorvane/phonebook.dat",
          "@/x/state/zorvane/callhistory.dat"},
         // Unset, empty or relative variables give the defaults under the home folder.
-        {"/usr/bin", {{"HOME", h}}, true, "@/home/u/.config/zorvane/config.ini", "@/home/u/.cache/zorvane/gonggao.png",
-         "@/home/u/.local/share/zorvane/Skins/", "/usr/share/zorvane/Skins/", "/usr/" ZORVANE_LIB_UNDER_PREFIX,
-         "@/home/u/.local/share/zorvane/phonebook.dat", "@/home/u/.local/state/zorvane/callhistory.dat"},
         {"/usr/bin",
-         {{"HOME", h}, {"XDG_CONFIG_HOME", ""}, {"XDG_CACHE_HOME", "rel"}, {"XDG_DATA_HOME", "./d"},
+         {{"HOME", h}},
+         true,
+         "@/home/u/.config/zorvane/config.ini",
+         "@/home/u/.cache/zorvane/gonggao.png",
+         "@/home/u/.local/share/zorvane/Skins/",
+         "/usr/share/zorvane/Skins/",
+         "/usr/" ZORVANE_LIB_UNDER_PREFIX,
+         "@/home/u/.local/share/zorvane/phonebook.dat",
+         "@/home/u/.local/state/zorvane/callhistory.dat"},
+        {"/usr/bin",
+         {{"HOME", h},
+          {"XDG_CONFIG_HOME", ""},
+          {"XDG_CACHE_HOME", "rel"},
+          {"XDG_DATA_HOME", "./d"},
           {"XDG_STATE_HOME", "s"}},
-         true, "@/home/u/.config/zorvane/config.ini", "@/home/u/.cache/zorvane/gonggao.png",
-         "@/home/u/.local/share/zorvane/Skins/", "/usr/share/zorvane/Skins/", "/usr/" ZORVANE_LIB_UNDER_PREFIX,
-         "@/home/u/.local/share/zorvane/phonebook.dat", "@/home/u/.local/state/zorvane/callhistory.dat"},
-        {"/odd", {{"HOME", h}}, true, "@/home/u/.config/zorvane/config.ini", "@/home/u/.cache/zorvane/gonggao.png",
-         "@/home/u/.local/share/zorvane/Skins/", "/share/zorvane/Skins/", "/" ZORVANE_LIB_UNDER_PREFIX,
-         "@/home/u/.local/share/zorvane/phonebook.dat", "@/home/u/.local/state/zorvane/callhistory.dat"},
+         true,
+         "@/home/u/.config/zorvane/config.ini",
+         "@/home/u/.cache/zorvane/gonggao.png",
+         "@/home/u/.local/share/zorvane/Skins/",
+         "/usr/share/zorvane/Skins/",
+         "/usr/" ZORVANE_LIB_UNDER_PREFIX,
+         "@/home/u/.local/share/zorvane/phonebook.dat",
+         "@/home/u/.local/state/zorvane/callhistory.dat"},
+        {"/odd",
+         {{"HOME", h}},
+         true,
+         "@/home/u/.config/zorvane/config.ini",
+         "@/home/u/.cache/zorvane/gonggao.png",
+         "@/home/u/.local/share/zorvane/Skins/",
+         "/share/zorvane/Skins/",
+         "/" ZORVANE_LIB_UNDER_PREFIX,
+         "@/home/u/.local/share/zorvane/phonebook.dat",
+         "@/home/u/.local/state/zorvane/callhistory.dat"},
     };
     // "@" marks a path outside the scratch root.
-    auto expect = [this](const char* p) { return p[0] == '@' ? Text(p + 1) : (*p ? root + p : Text()); };
+    auto expect = [this](const char* p) {
+        return p[0] == '@' ? Text(p + 1) : (*p ? root + p : Text());
+    };
     for (const Row& r : rows) {
         const Process p = LocateFiles(root + r.exeDir, [&r](const char* name) {
             const auto it = r.env.find(name);
@@ -99,8 +148,10 @@ TEST_F(LocationsTest, PortableOrInstalledAndWhereEachFileGoes) {
         const Text config = p.settingsPath.substr(0, p.settingsPath.rfind('/'));
         EXPECT_EQ(p.earlierPhoneBookPath, r.installed ? config + "/phonebook.dat" : "");
         EXPECT_EQ(p.earlierCallHistoryPath, r.installed ? config + "/callhistory.dat" : "");
-        const Text shipped = p.skinsFolder.substr(0, p.skinsFolder.size() - 6) + "config.ini"; // beside Skins/
-        EXPECT_EQ(p.installedSettingsPath, r.installed ? shipped : p.settingsPath) << "the installation's config.ini";
+        const Text shipped =
+            p.skinsFolder.substr(0, p.skinsFolder.size() - 6) + "config.ini"; // beside Skins/
+        EXPECT_EQ(p.installedSettingsPath, r.installed ? shipped : p.settingsPath)
+            << "the installation's config.ini";
     }
 }
 
@@ -137,7 +188,8 @@ TEST_F(LocationsTest, AnInstalledClientWritesOnlyTheUsersFilesAndReadsTheInstall
     EXPECT_EQ(SiteHost(), "site.example");
     EXPECT_EQ(ReadSetting(keys::kUser), "95013825");
     EXPECT_EQ(Mode(p.settingsPath), 0600u);
-    EXPECT_EQ(Bytes(p.installedSettingsPath), installation) << "the installation's file is never written";
+    EXPECT_EQ(Bytes(p.installedSettingsPath), installation)
+        << "the installation's file is never written";
 
     // A skin of the user's goes before a shipped one of the same name.
     EnsureFolder(p.skinsFolder);
@@ -192,9 +244,11 @@ TEST_F(LocationsTest, AnEarlierVersionsFilesMoveOnceOrStayInUse) {
         });
         for (int start = 0; start < 2; ++start) { // the second start finds nothing more to move
             UseFiles(p);
-            EXPECT_EQ(Proc().phoneBookPath, r.bookMoves || r.setup == Setup::kNewOneThere ? p.phoneBookPath : oldBook);
+            EXPECT_EQ(Proc().phoneBookPath,
+                      r.bookMoves || r.setup == Setup::kNewOneThere ? p.phoneBookPath : oldBook);
             EXPECT_EQ(Proc().callHistoryPath, r.historyMoves ? p.callHistoryPath : oldHistory);
-            EXPECT_EQ(Bytes(Proc().phoneBookPath), r.setup == Setup::kNewOneThere ? "newer" : "book");
+            EXPECT_EQ(Bytes(Proc().phoneBookPath),
+                      r.setup == Setup::kNewOneThere ? "newer" : "book");
             EXPECT_EQ(Bytes(Proc().callHistoryPath), "history");
             EXPECT_EQ(Mode(Proc().callHistoryPath), 0600u);
         }
@@ -258,7 +312,8 @@ TEST_F(LocationsTest, StartingWithTheDesktopWritesAValidEntryAndRemovesIt) {
     auto env = [&home](const char* name) { return Text(name) == "HOME" ? home : Text(); };
     const Text entry = AutostartPath(env);
     EXPECT_EQ(entry, home + "/.config/autostart/com.zorvane.Client.desktop");
-    EXPECT_EQ(AutostartPath([](const char* name) { return Text(name) == "XDG_CONFIG_HOME" ? "/x/c/" : ""; }),
+    EXPECT_EQ(AutostartPath(
+                  [](const char* name) { return Text(name) == "XDG_CONFIG_HOME" ? "/x/c/" : ""; }),
               "/x/c/autostart/com.zorvane.Client.desktop");
     EXPECT_FALSE(AutostartEnabled(entry));
     // A portable copy may sit anywhere: the path is quoted as the desktop entry rules ask.
@@ -275,7 +330,8 @@ TEST_F(LocationsTest, StartingWithTheDesktopWritesAValidEntryAndRemovesIt) {
         EXPECT_TRUE(AutostartEnabled(entry));
         const Text text = Bytes(entry);
         EXPECT_NE(text.find(r.exec), Text::npos) << text;
-        EXPECT_EQ(text.find("Hidden"), Text::npos) << "started with the desktop, it shows as at any start";
+        EXPECT_EQ(text.find("Hidden"), Text::npos)
+            << "started with the desktop, it shows as at any start";
         if (std::system("command -v desktop-file-validate > /dev/null") == 0) {
             EXPECT_EQ(std::system(("desktop-file-validate '" + entry + "'").c_str()), 0);
         }

@@ -15,7 +15,7 @@ namespace {
 
 // Calls a function with every event an object receives.
 class EventWatch : public QObject {
-public:
+  public:
     EventWatch(QObject* watched, std::function<void(QEvent*)> seen) : seen_(std::move(seen)) {
         watched->installEventFilter(this);
     }
@@ -24,12 +24,12 @@ public:
         return false;
     }
 
-private:
+  private:
     std::function<void(QEvent*)> seen_;
 };
 
 class LoginTest : public WindowTest {
-protected:
+  protected:
     MainWindow* Open(const QStringList& args = {QStringLiteral("zorvane")}) {
         main = new MainWindow(platform, args, MainWindow::Build::LoginFirst);
         main->Start();
@@ -43,7 +43,8 @@ protected:
         login->编辑框_验证码->setText(captcha);
     }
     void FillRight() {
-        Fill(QStringLiteral("95013825"), QStringLiteral("zorvane8"), QString::fromStdString(portal.lastCaptcha()));
+        Fill(QStringLiteral("95013825"), QStringLiteral("zorvane8"),
+             QString::fromStdString(portal.lastCaptcha()));
     }
     QLabel* Label(const char* name) { return main->findChild<QLabel*>(U(name)); }
     bool SignedIn() const { return main && main->signedIn(); }
@@ -87,7 +88,8 @@ TEST_F(LoginTest, ASuccessfulSignInFillsTheMainWindowAndUnlocksIt) {
     QListWidget* numbers = main->settingsTab->列表框_转接号码;
     ASSERT_EQ(numbers->count(), 3);
     EXPECT_EQ(numbers->item(0)->text(), QStringLiteral("13812345678"));
-    EXPECT_EQ(numbers->item(0)->data(SettingsTab::kIdRole).toByteArray(), QByteArray::number(a.forwards[0].id));
+    EXPECT_EQ(numbers->item(0)->data(SettingsTab::kIdRole).toByteArray(),
+              QByteArray::number(a.forwards[0].id));
     EXPECT_EQ(numbers->item(2)->data(Qt::UserRole).toInt(), 3);
 
     EXPECT_TRUE(main->settingsTab->按钮_提交设置参数->isEnabled());
@@ -124,18 +126,21 @@ TEST_F(LoginTest, TheLoginWindowComesUpBeforeTheMainWindowIsBuilt) {
     EXPECT_EQ(Label("标签_余额")->text(), U("128.50 元"));
 
     MainWindow early(platform, {QStringLiteral("zorvane")}, MainWindow::Build::LoginFirst);
-    early.TakeArguments({QStringLiteral("zorvane"), QStringLiteral("--dial"), QStringLiteral("95013")});
+    early.TakeArguments(
+        {QStringLiteral("zorvane"), QStringLiteral("--dial"), QStringLiteral("95013")});
     ASSERT_NE(early.dialTab, nullptr);
     EXPECT_EQ(early.dialTab->编辑框_被叫号码->text(), QStringLiteral("95013"));
 }
 
 TEST_F(LoginTest, AFailedSignInSaysSoAndFetchesAPlainCaptcha) {
     Open();
-    Fill(QStringLiteral("95013825"), QStringLiteral("wrong"), QString::fromStdString(portal.lastCaptcha()));
+    Fill(QStringLiteral("95013825"), QStringLiteral("wrong"),
+         QString::fromStdString(portal.lastCaptcha()));
     login->编辑框_验证码->setFocus();
     QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, Gbk("登陆失败,请检查输入是否全部正确!\n原因：服务器拒绝了该操作"));
+    EXPECT_EQ(platform.boxes[0].text,
+              Gbk("登陆失败,请检查输入是否全部正确!\n原因：服务器拒绝了该操作"));
     EXPECT_EQ(platform.boxes[0].style, 112);
     EXPECT_EQ(platform.boxes[0].title, Gbk("失败"));
     const auto captchas = Requests("/captcha.jpg");
@@ -179,7 +184,8 @@ TEST_F(LoginTest, TheLoginBodyCarriesWhatWasTypedAndAnEmptyPassword) {
     EXPECT_EQ(posts[0].body, "j_username=95013825&j_password=&j_captcha_response=0000");
     // A password with the form's own bytes reaches the portal as typed and signs in.
     portal.EditAccount([](zvdev::Account& a) { a.password = "a&b=c+%"; });
-    Fill(QStringLiteral("95013825"), QStringLiteral("a&b=c+%"), QString::fromStdString(portal.lastCaptcha()));
+    Fill(QStringLiteral("95013825"), QStringLiteral("a&b=c+%"),
+         QString::fromStdString(portal.lastCaptcha()));
     QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
     posts = Requests("/views/customer.mvc?method=login");
     ASSERT_EQ(posts.size(), 2u);
@@ -230,12 +236,14 @@ TEST_F(LoginTest, OpeningReadsTheRememberedSignInAndTheVersion) {
         const char* focus;
     };
     const std::vector<Row> rows = {
-        {"1", "95013825", ScramblePassword("secret"), true, QStringLiteral("secret"), "编辑框_验证码"},
+        {"1", "95013825", ScramblePassword("secret"), true, QStringLiteral("secret"),
+         "编辑框_验证码"},
         {"1", "95013825", "", true, QString(), "编辑框_密码"},
         {"01", "95013825", ScramblePassword("secret"), false, QString(), "编辑框_密码"},
         {"", "", "", false, QString(), "编辑框_用户"},
         // Longer than the boxes take by typing: shown whole all the same.
-        {"1", "123456789", ScramblePassword("a-password-of-16"), true, QStringLiteral("a-password-of-16"), "编辑框_验证码"},
+        {"1", "123456789", ScramblePassword("a-password-of-16"), true,
+         QStringLiteral("a-password-of-16"), "编辑框_验证码"},
     };
     for (const Row& r : rows) {
         WriteProfileValue(Proc().settingsPath, "phone", "selected", r.selected);
@@ -271,14 +279,16 @@ TEST_F(LoginTest, AHandedOverNumberWaitsForTheSignInAndIsDialledOnlyAfterYes) {
     QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
     ZV_WAIT(platform.boxes.size() == 1u);
     EXPECT_EQ(platform.boxes[0].text, Gbk("确认拨打？"));
-    EXPECT_EQ(platform.boxes[0].style, 68 | 0x100) << "the question the window asks by itself defaults to No";
+    EXPECT_EQ(platform.boxes[0].style, 68 | 0x100)
+        << "the question the window asks by itself defaults to No";
     EXPECT_EQ(calls(), 0u);
     EXPECT_EQ(callee->text(), QStringLiteral("057188776655"));
 
     // A later start's number, while signed in: asked at once, dialled on Yes.
     main->选择夹->setCurrentIndex(2);
     platform.answers = {kYes};
-    main->TakeArguments({QStringLiteral("zorvane"), QStringLiteral("--dial"), QStringLiteral("0571-8877 6656")});
+    main->TakeArguments(
+        {QStringLiteral("zorvane"), QStringLiteral("--dial"), QStringLiteral("0571-8877 6656")});
     EXPECT_EQ(main->选择夹->currentWidget(), main->dialTab);
     ASSERT_EQ(calls(), 1u);
     EXPECT_EQ(Requests("/views/contact.mvc?method=conference")[0].body,
@@ -347,7 +357,8 @@ TEST_F(LoginTest, TheFreeSwitchCountsOnlyAsTheExactFirstArgument) {
     };
     for (const Row& r : rows) {
         MainWindow w(platform, r.args);
-        EXPECT_EQ(w.dialTab->组合框_主叫号码->isEditable(), r.free) << r.args.join(' ').toStdString();
+        EXPECT_EQ(w.dialTab->组合框_主叫号码->isEditable(), r.free)
+            << r.args.join(' ').toStdString();
         EXPECT_EQ(w.minimumSize() != w.maximumSize(), r.free);
         EXPECT_EQ(bool(w.windowFlags() & Qt::WindowMaximizeButtonHint), r.free);
     }
@@ -413,11 +424,13 @@ TEST_F(LoginTest, TypingLimitsCountWhatTheUserTypesOnly) {
         r.box->clear();
         QApplication::clipboard()->setText(QStringLiteral("1234567890123456"));
         r.box->paste();
-        EXPECT_EQ(r.box->text(), QStringLiteral("1234567890123456").left(r.limit)) << name << ": paste";
+        EXPECT_EQ(r.box->text(), QStringLiteral("1234567890123456").left(r.limit))
+            << name << ": paste";
         r.box->setText(longer);
         r.box->setSelection(1, 2);
         r.box->paste();
-        EXPECT_EQ(r.box->text(), longer.left(1) + QStringLiteral("12") + longer.mid(3)) << name << ": paste over";
+        EXPECT_EQ(r.box->text(), longer.left(1) + QStringLiteral("12") + longer.mid(3))
+            << name << ": paste over";
     }
     keepsRunning = true;
 }

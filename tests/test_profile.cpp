@@ -7,21 +7,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <cstddef>
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,16 +30,14 @@ using namespace zv;
 namespace {
 
 class ProfileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/zvprofileXXXXXX";
         dir_ = mkdtemp(tmpl);
         path_ = dir_ + "/config.ini";
     }
     void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    void Put(const std::string& bytes) {
-        std::ofstream(path_, std::ios::binary) << bytes;
-    }
+    void Put(const std::string& bytes) { std::ofstream(path_, std::ios::binary) << bytes; }
     std::string Get() { return zvtest::ReadFile(path_); }
     mode_t Mode(const std::string& path) {
         struct stat st {};
@@ -84,7 +82,7 @@ TEST_F(ProfileTest, ReadsByTheProfileRules) {
         Text section, key, value;
     };
     const std::vector<Row> rows = {
-        {"phone", "user", "12345678"},    // names ignore case; blanks are not part of them
+        {"phone", "user", "12345678"}, // names ignore case; blanks are not part of them
         {"PHONE", "USER", "12345678"},
         {"  \t phone", "\x01 user", "12345678"}, // leading bytes up to 0x20 ignored
         {"phone", "quoted", "a b"},
@@ -93,9 +91,9 @@ TEST_F(ProfileTest, ReadsByTheProfileRules) {
         {"phone", "eq", "a=b"},
         {"phone", "empty", ""},
         {"phone", "pass", ""},
-        {"phone", "late", ""},            // only the first of duplicate sections counts
+        {"phone", "late", ""}, // only the first of duplicate sections counts
         {"set", "skinf", "blue.she"},
-        {"a]b", "k", "v"},                // the name ends at the last "]"
+        {"a]b", "k", "v"}, // the name ends at the last "]"
         {"", "user", ""},
         {"phone", "", ""},
         {"missing", "user", ""},
@@ -137,23 +135,50 @@ TEST_F(ProfileTest, ReadsAfterAWriteAreWhatTheNextProcessReads) {
         TextList sections;
     };
     const std::vector<Row> rows = {
-        {"a \"[\" without \"]\" opens no section", "[a]\r\nx=1\r\n[k\r\ny=2\r\n", {{"a", "[j", "3"}},
-         "[a]\r\nx=1\r\n[k\r\ny=2\r\n[j=3\r\n", {{"a", "y", "2"}, {"a", "[j", "3"}, {"a", "[k", ""}}, {"a"}},
-        {"a section with an empty name is not listed", "[]\r\nk=1\r\n[ ]\r\nk=3\r\n[b]\r\nk=2\r\n", {}, "",
-         {{"b", "k", "2"}}, {"b"}},
-        {"a key holding \"=\" is the part before it", "", {{"s", "a=b", "v"}}, "[s]\r\na=b=v\r\n",
-         {{"s", "a=b", ""}, {"s", "a", "b=v"}}, {"s"}},
-        {"a key that reads as a comment", "[s]\r\n", {{"s", ";c", "v"}, {"s", "d", "w"}}, "",
-         {{"s", ";c", ""}, {"s", "d", "w"}}, {"s"}},
-        {"a written value loses its blanks", "", {{"s", "k", " \t x y \t"}}, "[s]\r\nk=x y\r\n", {{"s", "k", "x y"}},
+        {"a \"[\" without \"]\" opens no section",
+         "[a]\r\nx=1\r\n[k\r\ny=2\r\n",
+         {{"a", "[j", "3"}},
+         "[a]\r\nx=1\r\n[k\r\ny=2\r\n[j=3\r\n",
+         {{"a", "y", "2"}, {"a", "[j", "3"}, {"a", "[k", ""}},
+         {"a"}},
+        {"a section with an empty name is not listed",
+         "[]\r\nk=1\r\n[ ]\r\nk=3\r\n[b]\r\nk=2\r\n",
+         {},
+         "",
+         {{"b", "k", "2"}},
+         {"b"}},
+        {"a key holding \"=\" is the part before it",
+         "",
+         {{"s", "a=b", "v"}},
+         "[s]\r\na=b=v\r\n",
+         {{"s", "a=b", ""}, {"s", "a", "b=v"}},
+         {"s"}},
+        {"a key that reads as a comment",
+         "[s]\r\n",
+         {{"s", ";c", "v"}, {"s", "d", "w"}},
+         "",
+         {{"s", ";c", ""}, {"s", "d", "w"}},
+         {"s"}},
+        {"a written value loses its blanks",
+         "",
+         {{"s", "k", " \t x y \t"}},
+         "[s]\r\nk=x y\r\n",
+         {{"s", "k", "x y"}},
          {"s"}},
         {"a file with the UTF-8 mark holds UTF-8 both ways",
-         bom + utf8("[电话]\r\n姓名=张三\r\n图=\xF0\x9F\x98\x80!\r\n"), {{Gbk("电话"), Gbk("备注"), Gbk("李四")}},
+         bom + utf8("[电话]\r\n姓名=张三\r\n图=\xF0\x9F\x98\x80!\r\n"),
+         {{Gbk("电话"), Gbk("备注"), Gbk("李四")}},
          bom + utf8("[电话]\r\n姓名=张三\r\n图=\xF0\x9F\x98\x80!\r\n备注=李四\r\n"),
-         {{Gbk("电话"), Gbk("姓名"), Gbk("张三")}, {Gbk("电话"), Gbk("备注"), Gbk("李四")}, {Gbk("电话"), Gbk("图"), "?!"}},
+         {{Gbk("电话"), Gbk("姓名"), Gbk("张三")},
+          {Gbk("电话"), Gbk("备注"), Gbk("李四")},
+          {Gbk("电话"), Gbk("图"), "?!"}},
          {Gbk("电话")}},
-        {"a new section in a UTF-8 file", bom + "[a]\r\n", {{Gbk("王五"), "phonenumber", "1"}},
-         bom + utf8("[a]\r\n[王五]\r\nphonenumber=1\r\n"), {{Gbk("王五"), "phonenumber", "1"}}, {"a", Gbk("王五")}},
+        {"a new section in a UTF-8 file",
+         bom + "[a]\r\n",
+         {{Gbk("王五"), "phonenumber", "1"}},
+         bom + utf8("[a]\r\n[王五]\r\nphonenumber=1\r\n"),
+         {{Gbk("王五"), "phonenumber", "1"}},
+         {"a", Gbk("王五")}},
     };
     for (const Row& r : rows) {
         unlink(path_.c_str());
@@ -166,8 +191,10 @@ TEST_F(ProfileTest, ReadsAfterAWriteAreWhatTheNextProcessReads) {
             EXPECT_EQ(Get(), r.after) << r.what;
         }
         for (const Read& read : r.reads) {
-            EXPECT_EQ(ReadProfileValue(path_, read.section, read.key), read.value) << r.what << ": " << read.key;
-            EXPECT_EQ(ReadProfileValue(Fresh(), read.section, read.key), read.value) << r.what << ": " << read.key;
+            EXPECT_EQ(ReadProfileValue(path_, read.section, read.key), read.value)
+                << r.what << ": " << read.key;
+            EXPECT_EQ(ReadProfileValue(Fresh(), read.section, read.key), read.value)
+                << r.what << ": " << read.key;
         }
         EXPECT_EQ(ListProfileSections(path_), r.sections) << r.what;
         EXPECT_EQ(ListProfileSections(Fresh()), r.sections) << r.what;
@@ -184,7 +211,8 @@ TEST_F(ProfileTest, ReadsAfterAWriteAreWhatTheNextProcessReads) {
 }
 
 TEST_F(ProfileTest, AWriteNeverDestroysWhatItDidNotChange) {
-    const std::string original = "[about]\r\nver=1.0\r\n[server]\r\nportal=p\r\n[phone]\r\nuser=95013825\r\n";
+    const std::string original =
+        "[about]\r\nver=1.0\r\n[server]\r\nportal=p\r\n[phone]\r\nuser=95013825\r\n";
     // Read-only: no write permission bit, for root too.
     for (mode_t mode : {0444, 0400, 0}) {
         Put(original);
@@ -307,7 +335,10 @@ TEST_F(ProfileTest, LongValuesAreCutAndLongSectionListsStopAtTheBuffer) {
     EXPECT_EQ(ReadProfileValue(path_, "s", "k"), std::string(10239, 'x'));
     std::vector<ProfileWrite> writes;
     const std::string name(999, 'n'); // 1000 bytes in the list with its zero
-    for (int i = 0; i < 210; ++i) writes.emplace_back(name + std::to_string(i % 10) + std::to_string(i / 10 % 10) + std::to_string(i / 100), "k", "v");
+    for (int i = 0; i < 210; ++i)
+        writes.emplace_back(name + std::to_string(i % 10) + std::to_string(i / 10 % 10) +
+                                std::to_string(i / 100),
+                            "k", "v");
     ASSERT_TRUE(WriteProfileValues(path_, writes));
     // Each name takes 1003 bytes; one zero byte ends the list.
     // "s" takes 2 bytes, each long name 1003: 1 + 2 + 204 * 1003 <= 204,800 < 1 + 2 + 205 * 1003
@@ -370,7 +401,9 @@ void WithoutUnnamedTemporaries() {
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     sock_fprog prog{static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0) _exit(3);
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
+        _exit(3);
 }
 
 // Each round kills a writer mid-write. An unnamed temporary file dies with its writer (only a
@@ -378,7 +411,8 @@ void WithoutUnnamedTemporaries() {
 // without them needs are removed by the next write.
 TEST_F(ProfileTest, WritesKilledMidwayLeaveNoTemporaryFilesBehind) {
     std::vector<ProfileWrite> seed;
-    for (int i = 0; i < 2000; ++i) seed.emplace_back("s" + std::to_string(i), "k", std::string(90, 'v'));
+    for (int i = 0; i < 2000; ++i)
+        seed.emplace_back("s" + std::to_string(i), "k", std::string(90, 'v'));
     for (const bool unnamed : {true, false}) {
         ASSERT_TRUE(WriteProfileValues(path_, seed));
         ASSERT_GT(Get().size(), 200000u);
@@ -391,7 +425,9 @@ TEST_F(ProfileTest, WritesKilledMidwayLeaveNoTemporaryFilesBehind) {
             if (child == 0) {
                 if (!unnamed) WithoutUnnamedTemporaries();
                 for (long n = 0;; ++n)
-                    if (!WriteProfileValue(path_, "s" + std::to_string(n % 2000), "k", std::to_string(n))) _exit(4);
+                    if (!WriteProfileValue(path_, "s" + std::to_string(n % 2000), "k",
+                                           std::to_string(n)))
+                        _exit(4);
             }
             // Await the writer at work rather than guess how long it takes to start: a named
             // temporary shows in the folder; an unnamed one only by its first replacement.
@@ -413,8 +449,10 @@ TEST_F(ProfileTest, WritesKilledMidwayLeaveNoTemporaryFilesBehind) {
             ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed: " << WEXITSTATUS(status);
             if (!Others().empty()) ++leftBehind;
         }
-        if (unnamed) EXPECT_LE(leftBehind, 3) << "unnamed temporaries were left behind";
-        else EXPECT_GT(leftBehind, 0) << "the named temporaries were not used";
+        if (unnamed)
+            EXPECT_LE(leftBehind, 3) << "unnamed temporaries were left behind";
+        else
+            EXPECT_GT(leftBehind, 0) << "the named temporaries were not used";
         const pid_t last = fork();
         if (last == 0) {
             if (!unnamed) WithoutUnnamedTemporaries();
@@ -431,16 +469,14 @@ TEST_F(ProfileTest, WritesKilledMidwayLeaveNoTemporaryFilesBehind) {
 TEST_F(ProfileTest, TheNextWriteRemovesOnlyTemporariesNoWriterHolds) {
     Put("[a]\r\nk=1\r\n");
     const std::vector<std::pair<std::string, bool>> names = {
-        {"config.ini.Ab12cd", true},  // left by a killed writer
-        {"config.ini.QWxz09", true},
-        {"config.ini.backup", false}, // copies a person made
-        {"config.ini.BACKUP", false},
-        {"config.ini.Ab12c", false},
-        {"config.ini.Ab-12c", false},
-        {"other.ini.Ab12cd", false},  // another file's
-        {"config.ini.Zz9zz9", false}, // a writer is still at it
+        {"config.ini.Ab12cd", true},                                // left by a killed writer
+        {"config.ini.QWxz09", true},  {"config.ini.backup", false}, // copies a person made
+        {"config.ini.BACKUP", false}, {"config.ini.Ab12c", false},
+        {"config.ini.Ab-12c", false}, {"other.ini.Ab12cd", false}, // another file's
+        {"config.ini.Zz9zz9", false},                              // a writer is still at it
     };
-    for (const auto& [name, removed] : names) std::ofstream(dir_ + "/" + name) << "x";
+    for (const auto& [name, removed] : names)
+        std::ofstream(dir_ + "/" + name) << "x";
     const int held = open((dir_ + "/config.ini.Zz9zz9").c_str(), O_RDONLY);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     const pid_t child = fork();
@@ -459,7 +495,8 @@ TEST_F(ProfileTest, TheNextWriteRemovesOnlyTemporariesNoWriterHolds) {
 
 TEST_F(ProfileTest, AProcessKilledWhileWritingNeverLeavesATornFile) {
     std::vector<ProfileWrite> seed;
-    for (int i = 0; i < 200; ++i) seed.emplace_back("sec" + std::to_string(i), "k", "old" + std::to_string(i));
+    for (int i = 0; i < 200; ++i)
+        seed.emplace_back("sec" + std::to_string(i), "k", "old" + std::to_string(i));
     ASSERT_TRUE(WriteProfileValues(path_, seed));
     for (int round = 0; round < 5; ++round) {
         const pid_t child = fork();

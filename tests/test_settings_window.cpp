@@ -12,7 +12,7 @@ using zvtest::SignedInTest;
 namespace {
 
 class SettingsTest : public SignedInTest {
-protected:
+  protected:
     SettingsTab* tab() { return main->settingsTab; }
     size_t Refreshes() { return Requests("/views/myzorvane/main.jsp").size(); }
     void SelectNumber(int row) {
@@ -21,10 +21,13 @@ protected:
     }
     std::vector<std::string> Numbers() {
         std::vector<std::string> out;
-        for (const auto& f : portal.account().forwards) out.push_back(f.number);
+        for (const auto& f : portal.account().forwards)
+            out.push_back(f.number);
         return out;
     }
-    std::string Id(int i) { return std::to_string(portal.account().forwards[static_cast<size_t>(i)].id); }
+    std::string Id(int i) {
+        return std::to_string(portal.account().forwards[static_cast<size_t>(i)].id);
+    }
 };
 
 TEST_F(SettingsTest, AddSendsNumberAndEncodedMemoThenRefreshes) {
@@ -109,7 +112,9 @@ TEST_F(SettingsTest, SelectingANumberShowsItsMemoAndLeavingTheListClearsIt) {
 }
 
 TEST_F(SettingsTest, TopUpAndDeleteSendTheSelectedRecordAndRefresh) {
-    portal.EditAccount([](zvdev::Account& a) { a.forwards.push_back({"13900000003", "", a.nextForwardId++}); });
+    portal.EditAccount([](zvdev::Account& a) {
+        a.forwards.push_back({"13900000003", "", a.nextForwardId++});
+    });
     main->RefreshAccountOverview();
     portal.ClearLog();
     tab()->MoveSelected(true); // nothing selected
@@ -120,13 +125,15 @@ TEST_F(SettingsTest, TopUpAndDeleteSendTheSelectedRecordAndRefresh) {
     const std::string third = Id(2), second = Id(1);
     SelectNumber(2);
     QTest::mouseClick(tab()->按钮_置顶, Qt::LeftButton);
-    EXPECT_EQ(Requests("/views/phoneno.mvc?method=order").back().body, "id=" + third + "&action=top");
+    EXPECT_EQ(Requests("/views/phoneno.mvc?method=order").back().body,
+              "id=" + third + "&action=top");
     EXPECT_EQ(Numbers().front(), "13900000003");
     EXPECT_EQ(tab()->列表框_转接号码->item(0)->text(), QStringLiteral("13900000003"));
     EXPECT_TRUE(tab()->列表框_转接号码->selectedItems().isEmpty());
     SelectNumber(2);
     QTest::mouseClick(tab()->按钮_上移, Qt::LeftButton);
-    EXPECT_EQ(Requests("/views/phoneno.mvc?method=order").back().body, "id=" + second + "&action=up");
+    EXPECT_EQ(Requests("/views/phoneno.mvc?method=order").back().body,
+              "id=" + second + "&action=up");
     EXPECT_EQ(Numbers(), (std::vector<std::string>{"13900000003", "057187654321", "13812345678"}));
 
     SelectNumber(1);
@@ -184,15 +191,16 @@ TEST(Placement, NearTheParentInsideTheScreen) {
     };
     const std::vector<Row> rows = {
         {215, 110, 100, 302, 1024, 768, 143, 329},
-        {215, 110, -100, 302, 1024, 768, 0, 329},   // never past the screen's left edge
-        {215, 900, 100, 302, 1024, 768, 143, 0},    // nor its top
-        {1100, 110, 100, 302, 1024, 768, 0, 329},   // a child wider than the screen
+        {215, 110, -100, 302, 1024, 768, 0, 329}, // never past the screen's left edge
+        {215, 900, 100, 302, 1024, 768, 143, 0},  // nor its top
+        {1100, 110, 100, 302, 1024, 768, 0, 329}, // a child wider than the screen
         {215, 110, 800, 302, 1024, 768, 809, 329},
         {302, 532, 0, 302, 1024, 768, 0, 118},
         {400, 300, 10, 200, 1024, 768, 10, 234}, // centring would go left of the screen
     };
     for (const Row& r : rows) {
-        const QPoint p = NearParentPosition(r.w, r.h, r.parentLeft, r.parentWidth, r.screenW, r.screenH);
+        const QPoint p =
+            NearParentPosition(r.w, r.h, r.parentLeft, r.parentWidth, r.screenW, r.screenH);
         EXPECT_EQ(p.x(), r.left) << r.parentLeft;
         EXPECT_EQ(p.y(), r.top) << r.parentLeft;
     }
@@ -202,20 +210,21 @@ TEST_F(SettingsTest, OptionsSendTheItemValuesInOrder) {
     QTest::mouseClick(tab()->按钮_提交设置参数, Qt::LeftButton);
     auto settings = Requests("/views/customer.mvc?method=setting");
     ASSERT_EQ(settings.size(), 1u);
-    EXPECT_EQ(settings[0].body,
-              "id=20460&transType=1&transCallerType=1&ringType=1&ringMode=1&forbidFlag=1&isMsg=1&ringId=1");
+    EXPECT_EQ(settings[0].body, "id=20460&transType=1&transCallerType=1&ringType=1&ringMode=1&"
+                                "forbidFlag=1&isMsg=1&ringId=1");
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].text, Gbk("设置成功！"));
     EXPECT_EQ(platform.boxes[0].style, 64);
     EXPECT_EQ(platform.boxes[0].title, Gbk("恭喜"));
 
-    for (QComboBox* c : {tab()->组合框_转接类型, tab()->组合框_显示方式, tab()->组合框_来电模式, tab()->组合框_彩铃,
-                         tab()->组合框_接听方式, tab()->组合框_留言})
+    for (QComboBox* c : {tab()->组合框_转接类型, tab()->组合框_显示方式, tab()->组合框_来电模式,
+                         tab()->组合框_彩铃, tab()->组合框_接听方式, tab()->组合框_留言})
         c->setCurrentIndex(1);
     tab()->组合框_免打扰提示音->setCurrentIndex(3);
     tab()->SubmitOptions();
     EXPECT_EQ(Requests("/views/customer.mvc?method=setting").back().body,
-              "id=20460&transType=2&transCallerType=0&ringType=0&ringMode=0&forbidFlag=0&isMsg=0&ringId=4");
+              "id=20460&transType=2&transCallerType=0&ringType=0&ringMode=0&forbidFlag=0&isMsg=0&"
+              "ringId=4");
     const auto a = portal.account();
     EXPECT_EQ(a.forbidFlag, 0);
     EXPECT_EQ(a.ringId, 4);
@@ -226,7 +235,8 @@ TEST_F(SettingsTest, OptionsSendTheItemValuesInOrder) {
 
     tab()->组合框_留言->setCurrentIndex(-1);
     tab()->SubmitOptions();
-    EXPECT_NE(Requests("/views/customer.mvc?method=setting").back().body.find("&isMsg=-1&"), std::string::npos);
+    EXPECT_NE(Requests("/views/customer.mvc?method=setting").back().body.find("&isMsg=-1&"),
+              std::string::npos);
     ASSERT_EQ(platform.boxes.size(), 3u);
     EXPECT_EQ(platform.boxes[2].text, Gbk("设置失败！\n原因：服务器拒绝了该操作"));
     EXPECT_EQ(platform.boxes[2].style, 80);
@@ -305,9 +315,12 @@ TEST_F(SettingsTest, BlacklistIsHiddenButWorksWhenShown) {
     portal.SetFault("/views/blackNo.mvc", zvdev::Fault::NotUtf8);
     tab()->AddBlacklist();
     portal.ClearFaults();
-    EXPECT_NE(Requests("/views/blackNo.mvc?method=save").back().body.find("&memo=%E9%AA%9A%E6%89%B0"), std::string::npos);
+    EXPECT_NE(
+        Requests("/views/blackNo.mvc?method=save").back().body.find("&memo=%E9%AA%9A%E6%89%B0"),
+        std::string::npos);
     ASSERT_EQ(platform.boxes.size(), 2u);
-    EXPECT_EQ(platform.boxes[1].text, Gbk("新增黑名单失败！\n原因：服务器返回的页面不完整或已损坏"));
+    EXPECT_EQ(platform.boxes[1].text,
+              Gbk("新增黑名单失败！\n原因：服务器返回的页面不完整或已损坏"));
     EXPECT_EQ(platform.boxes[1].style, 16);
     EXPECT_EQ(tab()->编辑框_开始字冠->text(), QStringLiteral("0571"));
 }
@@ -343,7 +356,9 @@ TEST_F(SettingsTest, TheEditWindowSendsThePortalsNumberAndMemoAsTheyAre) {
     QTest::mouseClick(w->按钮_确认修改, Qt::LeftButton);
     ZV_WAIT(!w);
     ASSERT_EQ(Requests("/views/phoneno.mvc?method=update").size(), 1u);
-    EXPECT_NE(Requests("/views/phoneno.mvc?method=update")[0].body.find("&phoneno=8613812345678901&"), std::string::npos);
+    EXPECT_NE(
+        Requests("/views/phoneno.mvc?method=update")[0].body.find("&phoneno=8613812345678901&"),
+        std::string::npos);
     // Edited without touching the memo, again and again: it stays what the user wrote.
     for (int round = 0; round < 2; ++round) {
         SelectNumber(0);
@@ -368,7 +383,8 @@ TEST_F(SettingsTest, WithoutTheNumbersIdNothingIsSentAndTheUserIsToldToRefresh) 
         platform.boxes.clear();
         QTest::mouseClick(b, Qt::LeftButton);
         ASSERT_EQ(platform.boxes.size(), 1u) << b->objectName().toStdString();
-        EXPECT_EQ(platform.boxes[0].text, Gbk("未能读取该号码的编号，请先点击“刷新显示”刷新号码列表"));
+        EXPECT_EQ(platform.boxes[0].text,
+                  Gbk("未能读取该号码的编号，请先点击“刷新显示”刷新号码列表"));
         EXPECT_EQ(platform.boxes[0].style, 48);
         EXPECT_EQ(platform.boxes[0].title, Gbk("请先刷新"));
     }
@@ -383,7 +399,8 @@ TEST_F(SettingsTest, AnAddIsConfirmedOnlyWhenTheListHoldsTheNumberOnceMore) {
         const char* box;
     };
     const std::vector<Row> rows = {
-        {"a number listed twice after the add", [](zvdev::DevPortal&) {}, QStringLiteral("13812345678"), "添加成功！"},
+        {"a number listed twice after the add", [](zvdev::DevPortal&) {},
+         QStringLiteral("13812345678"), "添加成功！"},
         // Three more numbers reached the portal from elsewhere: it is full and refuses, and the
         // refreshed list holds the number as often as before.
         {"the portal refused a number it already holds",
@@ -395,7 +412,9 @@ TEST_F(SettingsTest, AnAddIsConfirmedOnlyWhenTheListHoldsTheNumberOnceMore) {
          },
          QStringLiteral("13812345678"), "添加失败！\n原因：服务器拒绝了该操作"},
         {"the refresh could not read the page",
-         [](zvdev::DevPortal& p) { p.SetFault("/views/myzorvane/main.jsp", zvdev::Fault::NotUtf8); },
+         [](zvdev::DevPortal& p) {
+             p.SetFault("/views/myzorvane/main.jsp", zvdev::Fault::NotUtf8);
+         },
          QStringLiteral("13900000005"), "添加失败！\n原因：服务器返回的页面不完整或已损坏"},
     };
     for (const Row& r : rows) {
@@ -430,16 +449,19 @@ TEST_F(SettingsTest, EveryTextFitsOrIsElidedWithTheWholeTextInItsTooltip) {
             const bool rich = l->textFormat() == Qt::RichText ||
                               (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
             if (l->text().isEmpty() || !l->isVisibleTo(window) || rich) continue;
-            if (l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width()) continue;
+            if (l->fontMetrics().horizontalAdvance(l->text()) <= l->contentsRect().width())
+                continue;
             auto* e = dynamic_cast<ElidingLabel*>(l);
-            ASSERT_TRUE(e && e->elided()) << "cut: " << l->objectName().toStdString() << " " << l->text().toStdString();
+            ASSERT_TRUE(e && e->elided())
+                << "cut: " << l->objectName().toStdString() << " " << l->text().toStdString();
             EXPECT_TRUE(TipShows(e, {2, 2}, l->text())) << l->objectName().toStdString();
             ++elided;
         }
     };
     // The version text comes from the installation: whatever its length, it shows whole or cut
     // with its tooltip.
-    for (QWidget* window : std::initializer_list<QWidget*>{main->OpenLoginWindow(), main->OpenAbout()}) {
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{main->OpenLoginWindow(), main->OpenAbout()}) {
         const int before = elided;
         labelsOf(window);
         EXPECT_EQ(elided, before + 1) << window->objectName().toStdString();
@@ -456,7 +478,8 @@ TEST_F(SettingsTest, EveryTextFitsOrIsElidedWithTheWholeTextInItsTooltip) {
             for (int i = 0; i < c->count(); ++i) {
                 c->setCurrentIndex(i);
                 if (e->elided()) {
-                    EXPECT_TRUE(TipShows(e, {2, 2}, c->itemText(i))) << c->objectName().toStdString();
+                    EXPECT_TRUE(TipShows(e, {2, 2}, c->itemText(i)))
+                        << c->objectName().toStdString();
                     ++elided;
                 }
             }
@@ -474,9 +497,11 @@ TEST_F(SettingsTest, EveryTextFitsOrIsElidedWithTheWholeTextInItsTooltip) {
     QListWidget* list = tab()->列表框_转接号码;
     main->选择夹->setCurrentWidget(tab());
     list->resize(90, list->height());
-    EXPECT_TRUE(TipShows(list->viewport(), list->visualItemRect(list->item(1)).center(), QStringLiteral("0086057187654321000")));
+    EXPECT_TRUE(TipShows(list->viewport(), list->visualItemRect(list->item(1)).center(),
+                         QStringLiteral("0086057187654321000")));
     list->resize(400, list->height());
-    EXPECT_FALSE(TipShows(list->viewport(), list->visualItemRect(list->item(1)).center(), QStringLiteral("0086057187654321000")));
+    EXPECT_FALSE(TipShows(list->viewport(), list->visualItemRect(list->item(1)).center(),
+                          QStringLiteral("0086057187654321000")));
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QTimer>
 #include <QSlider>
+#include <QTimer>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fstream>
@@ -28,21 +28,25 @@ TEST_F(ShellTest, MenuItemsOpenTheSitePagesAndWindows) {
         ASSERT_NE(a, nullptr) << item;
         a->trigger();
     };
-    const std::vector<QString> order = {U("主页(&H)"),        U("充值(&P)"),         QString(), U("号码选择(&R)"),
-                                        U("切换账号(&C)"),    QString(),             U("通话记录(&L)"),
-                                        U("余额提醒(&B)..."), U("开机时启动"),       QString(),
-                                        U("关于Zorvane(&A)"),
-                                        QString(),            U("退出(&Q)")};
+    const std::vector<QString> order = {U("主页(&H)"),     U("充值(&P)"),        QString(),
+                                        U("号码选择(&R)"), U("切换账号(&C)"),    QString(),
+                                        U("通话记录(&L)"), U("余额提醒(&B)..."), U("开机时启动"),
+                                        QString(),         U("关于Zorvane(&A)"), QString(),
+                                        U("退出(&Q)")};
     const auto actions = main->menuProgram->actions();
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(order.size()));
     for (size_t i = 0; i < order.size(); ++i)
-        EXPECT_EQ(actions[static_cast<qsizetype>(i)]->isSeparator() ? QString() : actions[static_cast<qsizetype>(i)]->text(), order[i]);
+        EXPECT_EQ(actions[static_cast<qsizetype>(i)]->isSeparator()
+                      ? QString()
+                      : actions[static_cast<qsizetype>(i)]->text(),
+                  order[i]);
 
     trigger("主页(&H)");
     trigger("充值(&P)");
     trigger("号码选择(&R)");
     const Text site = "http://" + portal.host();
-    EXPECT_EQ(platform.urls, (std::vector<Text>{site + "/", site + "/qarlo/pay.html", site + "/qarlo/No.html"}));
+    EXPECT_EQ(platform.urls,
+              (std::vector<Text>{site + "/", site + "/qarlo/pay.html", site + "/qarlo/No.html"}));
 
     trigger("关于Zorvane(&A)");
     AboutWindow* about = main->about();
@@ -98,7 +102,8 @@ TEST_F(ShellTest, TimersAndTheirTicks) {
     main->TickTrimMemory();
 
     // The keep-alive fetches the page the sign-in pointed the browser at.
-    EXPECT_EQ(main->settingsTab->互联网浏览器->address(), "http://" + portal.host() + "/views/customer.mvc?method=show");
+    EXPECT_EQ(main->settingsTab->互联网浏览器->address(),
+              "http://" + portal.host() + "/views/customer.mvc?method=show");
     ZV_WAIT(main->settingsTab->互联网浏览器->fetches() == 1);
     portal.ClearLog();
     main->TickKeepAlive();
@@ -121,10 +126,12 @@ TEST_F(ShellTest, TimersAndTheirTicks) {
 // Enter answers with the default button: the first, or the second when the style asks.
 TEST(MessageBoxIcons, EnterAnswersWithTheDefaultButton) {
     DesktopPlatform platform;
-    for (const auto& [style, answer] : std::vector<std::pair<int, int>>{{0x44, kYes}, {0x144, kNo}, {0x100, kOk}}) {
+    for (const auto& [style, answer] :
+         std::vector<std::pair<int, int>>{{0x44, kYes}, {0x144, kNo}, {0x100, kOk}}) {
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
         });
         poll.start(5);
         EXPECT_EQ(platform.MessageBox("x", style), answer) << std::hex << style;
@@ -137,10 +144,14 @@ TEST(MessageBoxIcons, TwoIconBitsShowTheMoreSevere) {
         QMessageBox::Icon icon;
     };
     const std::vector<Row> rows = {
-        {0x00, QMessageBox::NoIcon},   {0x10, QMessageBox::Critical}, {0x20, QMessageBox::Question},
-        {0x30, QMessageBox::Warning},  {0x40, QMessageBox::Information},
+        {0x00, QMessageBox::NoIcon},
+        {0x10, QMessageBox::Critical},
+        {0x20, QMessageBox::Question},
+        {0x30, QMessageBox::Warning},
+        {0x40, QMessageBox::Information},
         {0x50, QMessageBox::Critical}, // stop + information
-        {0x64, QMessageBox::Question}, // Yes and No, question + information: the deletion's question
+        {0x64, QMessageBox::Question}, // Yes and No, question + information: the deletion's
+                                       // question
         {0x70, QMessageBox::Warning},  // exclamation + information
     };
     DesktopPlatform platform;
@@ -168,7 +179,8 @@ TEST(AboutPlacement, NearTheMainWindow) {
         int parentLeft, left;
     };
     for (const Row r : {Row{100, 61}, Row{20, 20}, Row{700, 644}})
-        EXPECT_EQ(NearParentPosition(380, 209, r.parentLeft, 302, 1024, 768).x(), r.left) << r.parentLeft;
+        EXPECT_EQ(NearParentPosition(380, 209, r.parentLeft, 302, 1024, 768).x(), r.left)
+            << r.parentLeft;
 }
 
 TEST_F(WindowTest, TheAboutWindowShowsTheInstallationsTexts) {
@@ -184,7 +196,7 @@ TEST_F(WindowTest, TheAboutWindowShowsTheInstallationsTexts) {
 
 // The program's calls to the skin library, through a library that records them.
 class SkinTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         log = dir + "/skin.log";
@@ -201,25 +213,32 @@ protected:
     std::vector<std::string> Calls() {
         std::vector<std::string> out;
         std::istringstream in(ReadFile(log));
-        for (std::string line; std::getline(in, line);) out.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
         std::remove(log.c_str());
         return out;
     }
-    void Set(const char* key, const char* value) { WriteProfileValue(Proc().settingsPath, "set", key, value); }
-    void AddSkin(const std::string& name) { std::ofstream(Proc().skinsFolder + name) << "[palette]\nWindow=#ffffff\n"; }
+    void Set(const char* key, const char* value) {
+        WriteProfileValue(Proc().settingsPath, "set", key, value);
+    }
+    void AddSkin(const std::string& name) {
+        std::ofstream(Proc().skinsFolder + name) << "[palette]\nWindow=#ffffff\n";
+    }
     std::string log;
 };
 
 TEST(SkinList, TheShippedSkinsThenTheUsersOwnEachNameOnce) {
     char tmpl[] = "/tmp/zvskinsXXXXXX";
     const std::string root = mkdtemp(tmpl), shipped = root + "/shipped/", own = root + "/own/";
-    std::system(("mkdir -p '" + shipped + "' '" + own + "x.she' && touch '" + shipped + "a.she' '" + shipped +
-                 "b.SHE' '" + shipped + "notes.txt' '" + own + "a.she' '" + own + "c.she' '" + own + ".d.she'")
+    std::system(("mkdir -p '" + shipped + "' '" + own + "x.she' && touch '" + shipped + "a.she' '" +
+                 shipped + "b.SHE' '" + shipped + "notes.txt' '" + own + "a.she' '" + own +
+                 "c.she' '" + own + ".d.she'")
                     .c_str());
     QStringList got = SkinFiles(shipped, own);
     ASSERT_EQ(got.size(), 3);
     const QStringList first = got.mid(0, 2);
-    EXPECT_TRUE(first.contains(QStringLiteral("a.she")) && first.contains(QStringLiteral("b.SHE"))) << "the shipped ones first";
+    EXPECT_TRUE(first.contains(QStringLiteral("a.she")) && first.contains(QStringLiteral("b.SHE")))
+        << "the shipped ones first";
     EXPECT_EQ(got.at(2), QStringLiteral("c.she"));
     EXPECT_EQ(SkinFiles(shipped, ""), first);
     std::system(("rm -rf '" + root + "'").c_str());
@@ -233,8 +252,9 @@ TEST_F(SkinTest, StartUpAppliesTheSavedSkin) {
     Set("skinF", "blue.she");
     Set("Aero", "1");
     ApplySavedSkin();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"AttachEx(" + folder + "blue.she,(null))", "SetAero(1)",
-                                                 "AdjustHSV(0,0,0)", "AdjustAero(0,0,0,0,0,0,0,0,0)"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"AttachEx(" + folder + "blue.she,(null))", "SetAero(1)",
+                                        "AdjustHSV(0,0,0)", "AdjustAero(0,0,0,0,0,0,0,0,0)"}));
     Set("SD", "12");
     Set("BHD", "x");
     Set("LD", "40");
@@ -256,13 +276,15 @@ TEST_F(SkinTest, AMissingLibraryMakesTheCallsDoNothing) {
 }
 
 TEST_F(SkinTest, TheSkinWindowReadsTheSettingsAndEveryControlCallsAndWrites) {
-    for (const char* n : {"b.she", "a.she", ".hidden.she", "notes.txt", "c.SHE"}) AddSkin(n);
+    for (const char* n : {"b.she", "a.she", ".hidden.she", "notes.txt", "c.SHE"})
+        AddSkin(n);
     std::system(("mkdir '" + Proc().skinsFolder + "dir.she'").c_str());
     std::vector<QString> fsOrder;
     DIR* d = opendir(Proc().skinsFolder.c_str());
     while (dirent* e = readdir(d)) {
         const std::string n = e->d_name;
-        if (n == "a.she" || n == "b.she" || n == "c.SHE") fsOrder.push_back(QString::fromStdString(n));
+        if (n == "a.she" || n == "b.she" || n == "c.SHE")
+            fsOrder.push_back(QString::fromStdString(n));
     }
     closedir(d);
     Set("skin", "9"); // past the end: the last entry
@@ -272,7 +294,8 @@ TEST_F(SkinTest, TheSkinWindowReadsTheSettingsAndEveryControlCallsAndWrites) {
     SkinWindow w(QPoint(600, 200), 14);
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     ASSERT_EQ(w.组合框_皮肤选择->count(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(w.组合框_皮肤选择->itemText(i), fsOrder[static_cast<size_t>(i)]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(w.组合框_皮肤选择->itemText(i), fsOrder[static_cast<size_t>(i)]);
     EXPECT_EQ(w.组合框_皮肤选择->currentIndex(), 2);
     EXPECT_EQ(w.x(), 600 - 309 - 14);
     EXPECT_EQ(w.y(), 200);
@@ -292,7 +315,8 @@ TEST_F(SkinTest, TheSkinWindowReadsTheSettingsAndEveryControlCallsAndWrites) {
     w.SkinChosen(1);
     EXPECT_EQ(Setting("set", "skin"), "1");
     EXPECT_EQ(Setting("set", "skinF"), fsOrder[1].toStdString());
-    EXPECT_EQ(Calls().back(), "AttachEx(" + Proc().skinsFolder + fsOrder[1].toStdString() + ",(null))");
+    EXPECT_EQ(Calls().back(),
+              "AttachEx(" + Proc().skinsFolder + fsOrder[1].toStdString() + ",(null))");
 
     QTest::mouseClick(w.选择框_设置窗体阴影, Qt::LeftButton);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"SetAero(1)"}));
@@ -341,7 +365,8 @@ TEST(SkinLibrary, AppliesPaletteTintAndAReadableTransparency) {
     auto attach = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(lib, "SkinH_AttachEx"));
     auto setAero = reinterpret_cast<int (*)(int)>(dlsym(lib, "SkinH_SetAero"));
     auto hsv = reinterpret_cast<int (*)(int, int, int)>(dlsym(lib, "SkinH_AdjustHSV"));
-    auto aero = reinterpret_cast<int (*)(int, int, int, int, int, int, int, int, int)>(dlsym(lib, "SkinH_AdjustAero"));
+    auto aero = reinterpret_cast<int (*)(int, int, int, int, int, int, int, int, int)>(
+        dlsym(lib, "SkinH_AdjustAero"));
     ASSERT_TRUE(attach && setAero && hsv && aero);
     QWidget window;
     window.show();

@@ -24,11 +24,11 @@ TEST(Text, FindFollowsItsRules) {
     const std::vector<FindCase> cases = {
         {"abcabc", "c", 1, false, 3},
         {"abcabc", "c", 4, false, 6},
-        {"abcabc", "c", 0, false, 3},   // a start below 1 counts as 1
+        {"abcabc", "c", 0, false, 3}, // a start below 1 counts as 1
         {"abcabc", "c", -5, false, 3},
         {"abcabc", "x", 1, false, -1},
-        {"abc", "", 1, false, 1},       // empty sought in a non-empty text
-        {"", "", 1, false, -1},         // ... and in an empty one
+        {"abc", "", 1, false, 1}, // empty sought in a non-empty text
+        {"", "", 1, false, -1},   // ... and in an empty one
         {"", "a", 1, false, -1},
         {"ABC", "b", 1, false, -1},
         {"ABC", "b", 1, true, 2},
@@ -36,7 +36,9 @@ TEST(Text, FindFollowsItsRules) {
         {straddle, "\xA1\xB0", 1, false, -1},
         {"x" + zhong + "y", zhong, 1, false, 2},
         {zhong + "a", "a", 1, false, 3},
-        {"\xC1\x41" "A", "a", 1, true, 3},  // trail byte 0x41 is no letter
+        {"\xC1\x41"
+         "A",
+         "a", 1, true, 3}, // trail byte 0x41 is no letter
         {"abc", "abcd", 1, false, -1},
         {"abc", "c", 4, false, -1},
     };
@@ -79,9 +81,11 @@ TEST(Text, BytesAndNumbers) {
     EXPECT_EQ(BytesToText(std::string("ab\0cd", 5)), "ab");
     EXPECT_EQ(BytesToText("abc"), "abc");
     const std::vector<std::pair<Text, long long>> numbers = {
-        {"42", 42}, {"12abc", 12}, {"", 0}, {"abc", 0}, {"-7", -7}, {"3.9", 3}, {" 5", 5}, {"01", 1},
+        {"42", 42}, {"12abc", 12}, {"", 0},   {"abc", 0},
+        {"-7", -7}, {"3.9", 3},    {" 5", 5}, {"01", 1},
     };
-    for (const auto& [t, n] : numbers) EXPECT_EQ(ToNumber(t), n) << t;
+    for (const auto& [t, n] : numbers)
+        EXPECT_EQ(ToNumber(t), n) << t;
     EXPECT_EQ(FromNumber(-3), "-3");
 }
 
@@ -94,12 +98,14 @@ TEST(Charset, ConvertsWholeStringsOrNothing) {
     EXPECT_EQ(Utf8ToGb2312(""), "");
     // Invalid, incomplete, and valid UTF-8 of a character GB2312 lacks (U+5011), or any
     // charset lacks as GBK bytes (U+1F600).
-    EXPECT_EQ(Utf8ToGb2312("ab\xFF" "cd"), "");
+    EXPECT_EQ(Utf8ToGb2312("ab\xFF"
+                           "cd"),
+              "");
     EXPECT_EQ(Utf8ToGb2312("ab\xE4\xB8"), "");
     EXPECT_EQ(Utf8ToGb2312("ok\xE5\x80\x91"), "");
     EXPECT_FALSE(Utf8ToGbk("\xE5\x80\x91").empty()); // GBK has it
     EXPECT_EQ(Utf8ToGbk("\xF0\x9F\x98\x80"), "");
-    EXPECT_EQ(GbkToUtf8("\xD6"), "");  // a lone lead byte
+    EXPECT_EQ(GbkToUtf8("\xD6"), ""); // a lone lead byte
     EXPECT_EQ(ConvertCharset("x", "UTF-8", "nonsense"), "");
 }
 
@@ -128,13 +134,18 @@ TEST(Url, PartsOfAnAddress) {
     }
     // The address a request goes to: a port that is not a number gives way.
     const std::vector<std::pair<Text, Text>> sent = {
-        {"http://host:8080/x", "http://host:8080/x"}, {"http://host:abc/x", "http://host/x"},
-        {"http://p:/x", "http://p/x"},                {"http://host:0/x", "http://host/x"},
-        {"http://host:70000/x", "http://host/x"},     {"http://host:81a", "http://host:81"},
-        {"host:abc/p", "host/p"},                     {"http://[::1]:8080/x", "http://[::1]:8080/x"},
+        {"http://host:8080/x", "http://host:8080/x"},
+        {"http://host:abc/x", "http://host/x"},
+        {"http://p:/x", "http://p/x"},
+        {"http://host:0/x", "http://host/x"},
+        {"http://host:70000/x", "http://host/x"},
+        {"http://host:81a", "http://host:81"},
+        {"host:abc/p", "host/p"},
+        {"http://[::1]:8080/x", "http://[::1]:8080/x"},
         {"http://host/x:y", "http://host/x:y"},
     };
-    for (const auto& [url, address] : sent) EXPECT_EQ(RequestUrl(url), address) << url;
+    for (const auto& [url, address] : sent)
+        EXPECT_EQ(RequestUrl(url), address) << url;
 }
 
 TEST(Scrape, TextBetweenAndItsFailureTexts) {
@@ -153,7 +164,9 @@ TEST(Scrape, TextBetweenAndItsFailureTexts) {
 TEST(Scrape, TextBetweenBytesSearchesUtf8ByBytes) {
     // Seven Chinese characters, 21 UTF-8 bytes, right before the marker: stepping over them two
     // bytes at a time as GBK would swallows its "<".
-    const Text reply = "<body>\xE8\xAF\xB7\xE7\xAD\x89\xE5\xBE\x85\xE7\x94\xB5\xE8\xAF\x9D\xE6\x8E\xA5\xE9\x80\x9A</body>";
+    const Text reply = "<body>"
+                       "\xE8\xAF\xB7\xE7\xAD\x89\xE5\xBE\x85\xE7\x94\xB5\xE8\xAF\x9D\xE6\x8E\xA5"
+                       "\xE9\x80\x9A</body>";
     bool found = false;
     EXPECT_EQ(TextBetweenBytes(reply, "<body>", "</body>", &found), reply.substr(6, 21));
     EXPECT_TRUE(found);

@@ -18,7 +18,7 @@ using zvtest::RawServer;
 namespace {
 
 class WebRequestTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ClearCookies();
         SetEventPump(nullptr);
@@ -45,7 +45,8 @@ TEST_F(WebRequestTest, GetSendsTheBrowserHeadersAndNoBody) {
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].requestLine(), "GET /x?y=1 HTTP/1.1");
     const std::string host = "Host: 127.0.0.1:" + std::to_string(server.port());
-    const std::string accept = std::string(kDefaultAccept).substr(0, std::string(kDefaultAccept).size() - 2);
+    const std::string accept =
+        std::string(kDefaultAccept).substr(0, std::string(kDefaultAccept).size() - 2);
     EXPECT_EQ(Sorted(reqs[0].headerLines()),
               Sorted({host, std::string("User-Agent: ") + kUserAgent, accept, "Referer: " + url,
                       "Accept-Language: zh-cn"}));
@@ -80,7 +81,8 @@ TEST_F(WebRequestTest, APortThatIsNotANumberMeansTheDefaultPort) {
     RawServer proxy([](const RawRequest&) { return RawReply{HttpOk("ok")}; });
     WebRequestOptions o;
     o.proxy = "127.0.0.1:" + std::to_string(proxy.port());
-    for (const Text url : {"http://portal.example:abc/x", "http://portal.example:/x", "http://portal.example:99999/x"})
+    for (const Text url : {"http://portal.example:abc/x", "http://portal.example:/x",
+                           "http://portal.example:99999/x"})
         EXPECT_EQ(WebRequest(url, o).body, "ok") << url;
     EXPECT_EQ(WebRequest("http://portal.example:8080x/y", o).body, "ok");
     const auto reqs = proxy.requests();
@@ -157,8 +159,9 @@ TEST_F(WebRequestTest, CookiesAreCarriedToLaterRequestsAndBothShapes) {
 TEST_F(WebRequestTest, RedirectAfterPostContinuesAsGetKeepingCookies) {
     RawServer server([](const RawRequest& r) {
         if (r.requestLine().rfind("POST", 0) == 0)
-            return RawReply{"HTTP/1.1 302 Found\r\nLocation: /landing\r\nSet-Cookie: S=1; Path=/\r\n"
-                            "Content-Length: 0\r\nConnection: close\r\n\r\n"};
+            return RawReply{
+                "HTTP/1.1 302 Found\r\nLocation: /landing\r\nSet-Cookie: S=1; Path=/\r\n"
+                "Content-Length: 0\r\nConnection: close\r\n\r\n"};
         return RawReply{HttpOk("landed")};
     });
     EXPECT_EQ(WebRequest(server.url("/login"), "POST", "a=1").body, "landed");
@@ -192,8 +195,9 @@ TEST_F(WebRequestTest, UnreachableServerYieldsEmptyAndSaysSo) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
     const int port = ntohs(a.sin_port);
     ::close(fd);
-    for (const WebReply& r : {WebRequest("http://127.0.0.1:" + std::to_string(port) + "/"),
-                              WebRequest("http://127.0.0.1:" + std::to_string(port) + "/", "POST", "a=1")}) {
+    for (const WebReply& r :
+         {WebRequest("http://127.0.0.1:" + std::to_string(port) + "/"),
+          WebRequest("http://127.0.0.1:" + std::to_string(port) + "/", "POST", "a=1")}) {
         EXPECT_EQ(r.body, "");
         EXPECT_EQ(r.end, RequestEnd::Unreachable);
     }
@@ -242,7 +246,8 @@ TEST_F(WebRequestTest, ReplyHeadersOnRequest) {
 
 TEST_F(WebRequestTest, ARequestStartedFromThePumpWorks) {
     RawServer server([](const RawRequest& r) {
-        RawReply reply{HttpOk(r.requestLine().find("/inner") != std::string::npos ? "inner" : "outer")};
+        RawReply reply{
+            HttpOk(r.requestLine().find("/inner") != std::string::npos ? "inner" : "outer")};
         reply.chunk = 2;
         reply.chunkDelayMs = 5;
         return reply;

@@ -7,7 +7,9 @@
 
 namespace zv {
 
-BrowserControl::BrowserControl(QWidget* parent) : QWidget(parent) { hide(); }
+BrowserControl::BrowserControl(QWidget* parent) : QWidget(parent) {
+    hide();
+}
 
 void BrowserControl::Navigate(const Text& url) {
     address_ = url;

@@ -9,7 +9,7 @@
 namespace zv {
 
 class BrowserControl : public QWidget {
-public:
+  public:
     explicit BrowserControl(QWidget* parent = nullptr);
     // Takes the address and fetches it from the event loop; never blocks the caller.
     void Navigate(const Text& url);
@@ -19,7 +19,7 @@ public:
     const Bytes& page() const { return page_; }
     int fetches() const { return fetches_; }
 
-private:
+  private:
     void Fetch();
     Text address_;
     Bytes page_;

@@ -10,18 +10,21 @@ namespace zv {
 
 namespace {
 
-bool IsDigitOrMinus(QChar c) { return (c.isDigit() && c.unicode() < 128) || c == QLatin1Char('-'); }
+bool IsDigitOrMinus(QChar c) {
+    return (c.isDigit() && c.unicode() < 128) || c == QLatin1Char('-');
+}
 
 class DigitKeysOnly : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::KeyPress) {
             const auto* k = static_cast<QKeyEvent*>(e);
             const QString t = k->text();
-            const bool shortcut = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            const bool shortcut =
+                k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
             if (!shortcut && !t.isEmpty() && t.at(0).isPrint()) {
                 for (QChar c : t)
                     if (!IsDigitOrMinus(c)) return true;
@@ -33,7 +36,8 @@ protected:
             QString kept;
             for (QChar c : im->commitString())
                 if (IsDigitOrMinus(c)) kept += c;
-            if (kept != im->commitString()) im->setCommitString(kept, im->replacementStart(), im->replacementLength());
+            if (kept != im->commitString())
+                im->setCommitString(kept, im->replacementStart(), im->replacementLength());
         }
         return QObject::eventFilter(watched, e);
     }
@@ -44,8 +48,9 @@ protected:
 // never passes here. An edit may make the text longer only up to the limit, or up to the
 // length the text had, when the program put a longer one there: the inserted part is cut.
 class TypingLimit : public QObject {
-public:
-    TypingLimit(QLineEdit* box, int limit) : QObject(box), box_(box), limit_(limit), shown_(box->text()) {
+  public:
+    TypingLimit(QLineEdit* box, int limit)
+        : QObject(box), box_(box), limit_(limit), shown_(box->text()) {
         // A user's edit reports textEdited before textChanged, so shown_ still holds the text
         // before the edit when the edit is judged.
         connect(box, &QLineEdit::textEdited, this, [this](const QString& text) { Judge(text); });
@@ -54,13 +59,14 @@ public:
         connect(box, &QLineEdit::textChanged, this, [this] { shown_ = box_->text(); });
     }
 
-private:
+  private:
     void Judge(const QString& text) {
         const qsizetype room = std::max<qsizetype>(limit_, shown_.size());
         if (text.size() <= room) return;
         // The inserted part lies between what the edit kept at the start and at the end.
         qsizetype head = 0;
-        while (head < shown_.size() && head < text.size() && shown_.at(head) == text.at(head)) ++head;
+        while (head < shown_.size() && head < text.size() && shown_.at(head) == text.at(head))
+            ++head;
         qsizetype tail = 0;
         while (tail < shown_.size() - head && tail < text.size() - head &&
                shown_.at(shown_.size() - 1 - tail) == text.at(text.size() - 1 - tail))
@@ -77,7 +83,7 @@ private:
 
 // The digits rule as a validator: it judges every edit of the user's, pasted text included.
 class DigitsOnly : public QValidator {
-public:
+  public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         return std::all_of(input.cbegin(), input.cend(), IsDigitOrMinus) ? Acceptable : Invalid;
@@ -86,10 +92,16 @@ public:
 
 } // namespace
 
-QValidator* DigitsValidator(QObject* parent) { return new DigitsOnly(parent); }
+QValidator* DigitsValidator(QObject* parent) {
+    return new DigitsOnly(parent);
+}
 
-void RefuseTypedNonDigits(QLineEdit* box) { box->installEventFilter(new DigitKeysOnly(box)); }
+void RefuseTypedNonDigits(QLineEdit* box) {
+    box->installEventFilter(new DigitKeysOnly(box));
+}
 
-void LimitTyping(QLineEdit* box, int limit) { box->installEventFilter(new TypingLimit(box, limit)); }
+void LimitTyping(QLineEdit* box, int limit) {
+    box->installEventFilter(new TypingLimit(box, limit));
+}
 
 } // namespace zv

@@ -3,8 +3,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
-#include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -35,7 +35,9 @@ void ColourLine(QByteArray& out, const QString& name, const QColor& colour) {
     out += "color:" + name.toUtf8() + ' ' + colour.name().toLatin1() + '\n';
 }
 
-QRect Global(const QWidget* w, const QRect& local) { return QRect(w->mapToGlobal(local.topLeft()), local.size()); }
+QRect Global(const QWidget* w, const QRect& local) {
+    return QRect(w->mapToGlobal(local.topLeft()), local.size());
+}
 
 void Report(const QString& path) {
     QByteArray out;
@@ -44,15 +46,18 @@ void Report(const QString& path) {
         out += "cursor:busy\n";
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible()) continue;
-        const QString window = top->objectName().isEmpty() ? QString::fromLatin1(top->metaObject()->className())
-                                                             : top->objectName();
+        const QString window = top->objectName().isEmpty()
+                                   ? QString::fromLatin1(top->metaObject()->className())
+                                   : top->objectName();
         Line(out, QStringLiteral("window:") + window, top->frameGeometry());
-        if (auto* box = qobject_cast<QMessageBox*>(top)) TextLine(out, QStringLiteral("QMessageBox"), box->text());
+        if (auto* box = qobject_cast<QMessageBox*>(top))
+            TextLine(out, QStringLiteral("QMessageBox"), box->text());
         // An open menu's named items: "menu:" + the item's name.
         if (auto* menu = qobject_cast<QMenu*>(top))
             for (QAction* a : menu->actions())
                 if (!a->objectName().isEmpty() && a->isVisible())
-                    Line(out, QStringLiteral("menu:") + a->objectName(), Global(menu, menu->actionGeometry(a)));
+                    Line(out, QStringLiteral("menu:") + a->objectName(),
+                         Global(menu, menu->actionGeometry(a)));
         // The notification-area icon's own balloon, where the desktop shows no notifications.
         if (top->inherits("QBalloonTip")) {
             QStringList texts;
@@ -67,7 +72,8 @@ void Report(const QString& path) {
             if (auto* label = qobject_cast<QLabel*>(w))
                 ColourLine(out, w->objectName(), label->palette().color(label->foregroundRole()));
             if (!w->isEnabled()) out += "disabled:" + w->objectName().toUtf8() + '\n';
-            if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->echoMode() == QLineEdit::Normal)
+            if (auto* edit = qobject_cast<QLineEdit*>(w);
+                edit && edit->echoMode() == QLineEdit::Normal)
                 TextLine(out, w->objectName(), edit->text());
             if (auto* tabs = qobject_cast<QTabWidget*>(w))
                 for (int i = 0; i < tabs->count(); ++i)

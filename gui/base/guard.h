@@ -19,7 +19,7 @@ namespace zv {
 // the scope ends, the control to the state it had (if it still exists). Message boxes belong
 // outside the scope: they would show the busy cursor.
 class BusyScope {
-public:
+  public:
     explicit BusyScope(QWidget* trigger) : trigger_(trigger) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         if (!trigger) return;
@@ -36,30 +36,28 @@ public:
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
-private:
+  private:
     QPointer<QWidget> trigger_;
     bool wasEnabled_ = false;
     bool hadFocus_ = false;
 };
 
 class WindowGuard {
-public:
+  public:
     explicit WindowGuard(QObject* window) : window_(window) {}
     // Runs a step that lets events run; false when the window is gone afterwards.
-    template <typename Step>
-    [[nodiscard]] bool Run(Step&& step) {
+    template <typename Step> [[nodiscard]] bool Run(Step&& step) {
         step();
         return alive();
     }
     // Runs a request that trigger started, busy meanwhile (BusyScope).
-    template <typename Step>
-    [[nodiscard]] bool Request(QWidget* trigger, Step&& step) {
+    template <typename Step> [[nodiscard]] bool Request(QWidget* trigger, Step&& step) {
         BusyScope busy(trigger);
         return Run(std::forward<Step>(step));
     }
     bool alive() const { return !window_.isNull(); }
 
-private:
+  private:
     QPointer<QObject> window_;
 };
 

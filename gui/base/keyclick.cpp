@@ -11,7 +11,8 @@ namespace zv {
 namespace {
 
 void PutLE(std::string& s, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 std::string MakeWave() {
@@ -23,9 +24,11 @@ std::string MakeWave() {
         // A soft tick: a short 1.8 kHz burst under a fast exponential decay.
         const double t = static_cast<double>(i) / rate;
         const double envelope = std::exp(-t * 90.0) * (i < 40 ? i / 40.0 : 1.0);
-        const double v = 0.22 * envelope * (std::sin(2 * M_PI * 1800 * t) + 0.4 * std::sin(2 * M_PI * 3100 * t));
+        const double v =
+            0.22 * envelope * (std::sin(2 * M_PI * 1800 * t) + 0.4 * std::sin(2 * M_PI * 3100 * t));
         const auto sample = static_cast<int16_t>(std::lround(v * 32767));
-        for (int c = 0; c < channels; ++c) PutLE(data, static_cast<uint16_t>(sample), 2);
+        for (int c = 0; c < channels; ++c)
+            PutLE(data, static_cast<uint16_t>(sample), 2);
     }
     std::string wav = "RIFF";
     PutLE(wav, static_cast<uint32_t>(36 + data.size()), 4);
@@ -54,7 +57,8 @@ void PlayKeyClick() {
     // memory that a customer who never uses the keypad should not pay.
     using Play = void (*)(const char*, unsigned long);
     static Play play = [] {
-        void* lib = dlopen((Proc().libraryDir + "/" + names::kSoundModule).c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* lib =
+            dlopen((Proc().libraryDir + "/" + names::kSoundModule).c_str(), RTLD_NOW | RTLD_LOCAL);
         return lib ? reinterpret_cast<Play>(dlsym(lib, "zv_play_wave")) : nullptr;
     }();
     if (play) play(KeyClickWave().data(), KeyClickWave().size());

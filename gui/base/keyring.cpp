@@ -34,11 +34,11 @@ bool SessionBusNamed() {
     if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS")) return *address != '\0';
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     struct stat st;
-    return runtime && *runtime && ::stat((Text(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    return runtime && *runtime && ::stat((Text(runtime) + "/bus").c_str(), &st) == 0 &&
+           S_ISSOCK(st.st_mode);
 }
 
-template <typename F>
-bool Bind(void* lib, F& slot, const char* name) {
+template <typename F> bool Bind(void* lib, F& slot, const char* name) {
     slot = reinterpret_cast<F>(dlsym(lib, name));
     return slot != nullptr;
 }
@@ -58,7 +58,8 @@ bool keyring::Available() {
     if (m.tried) return m.available;
     m.tried = true;
     if (!SessionBusNamed()) return false;
-    void* lib = dlopen((Proc().libraryDir + "/" + names::kKeyringModule).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* lib =
+        dlopen((Proc().libraryDir + "/" + names::kKeyringModule).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) return false;
     if (!(Bind(lib, m.probe, "zv_keyring_probe") && Bind(lib, m.read, "zv_keyring_read") &&
           Bind(lib, m.write, "zv_keyring_write") && Bind(lib, m.remove, "zv_keyring_remove") &&
@@ -72,7 +73,8 @@ keyring::Result keyring::Read(const Text& account, Text& password) {
     password.clear();
     if (!Available()) return Result::kNoKeyring;
     char* out = nullptr;
-    const Result r = Outcome(Mod().read(names::kApplicationId, ToQ(account).toUtf8().constData(), &out, kWaitMs));
+    const Result r = Outcome(
+        Mod().read(names::kApplicationId, ToQ(account).toUtf8().constData(), &out, kWaitMs));
     if (out) {
         password = FromQ(QString::fromUtf8(out));
         Mod().release(out);
@@ -102,7 +104,8 @@ Text RememberedPassword(const Text& account) {
 void RememberPassword(const Text& account, const Text& previousAccount, const Text& password) {
     if (!account.empty() && keyring::Write(account, password) == keyring::Result::kDone) {
         WriteSetting(keys::kPassword, "");
-        if (!previousAccount.empty() && previousAccount != account) keyring::Remove(previousAccount);
+        if (!previousAccount.empty() && previousAccount != account)
+            keyring::Remove(previousAccount);
         return;
     }
     WriteSetting(keys::kPassword, ScramblePassword(password));

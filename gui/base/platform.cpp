@@ -18,14 +18,22 @@ namespace {
 
 QMessageBox::Icon IconOf(int style) {
     switch (style & box::kIconMask) {
-    case box::kStopIcon: return QMessageBox::Critical;
-    case box::kQuestionIcon: return QMessageBox::Question;
-    case box::kExclamationIcon: return QMessageBox::Warning;
-    case box::kInformationIcon: return QMessageBox::Information;
-    case box::kStopIcon | box::kInformationIcon: return QMessageBox::Critical;
-    case box::kQuestionIcon | box::kInformationIcon: return QMessageBox::Question;
-    case box::kExclamationIcon | box::kInformationIcon: return QMessageBox::Warning;
-    default: return QMessageBox::NoIcon;
+    case box::kStopIcon:
+        return QMessageBox::Critical;
+    case box::kQuestionIcon:
+        return QMessageBox::Question;
+    case box::kExclamationIcon:
+        return QMessageBox::Warning;
+    case box::kInformationIcon:
+        return QMessageBox::Information;
+    case box::kStopIcon | box::kInformationIcon:
+        return QMessageBox::Critical;
+    case box::kQuestionIcon | box::kInformationIcon:
+        return QMessageBox::Question;
+    case box::kExclamationIcon | box::kInformationIcon:
+        return QMessageBox::Warning;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -43,21 +51,35 @@ int DesktopPlatform::MessageBox(const Text& text, int style, const Text& title) 
     };
     std::vector<Button> buttons;
     switch (style & box::kButtonsMask) {
-    case box::kOkCancelButtons: buttons = {{"确定", kOk}, {"取消", kCancel}}; break;
-    case box::kAbortRetryIgnoreButtons: buttons = {{"中止(&A)", kAbort}, {"重试(&R)", kRetry}, {"忽略(&I)", kIgnore}}; break;
-    case box::kYesNoCancelButtons: buttons = {{"是(&Y)", kYes}, {"否(&N)", kNo}, {"取消", kCancel}}; break;
-    case box::kYesNoButtons: buttons = {{"是(&Y)", kYes}, {"否(&N)", kNo}}; break;
-    case box::kRetryCancelButtons: buttons = {{"重试(&R)", kRetry}, {"取消", kCancel}}; break;
-    default: buttons = {{"确定", kOk}}; break;
+    case box::kOkCancelButtons:
+        buttons = {{"确定", kOk}, {"取消", kCancel}};
+        break;
+    case box::kAbortRetryIgnoreButtons:
+        buttons = {{"中止(&A)", kAbort}, {"重试(&R)", kRetry}, {"忽略(&I)", kIgnore}};
+        break;
+    case box::kYesNoCancelButtons:
+        buttons = {{"是(&Y)", kYes}, {"否(&N)", kNo}, {"取消", kCancel}};
+        break;
+    case box::kYesNoButtons:
+        buttons = {{"是(&Y)", kYes}, {"否(&N)", kNo}};
+        break;
+    case box::kRetryCancelButtons:
+        buttons = {{"重试(&R)", kRetry}, {"取消", kCancel}};
+        break;
+    default:
+        buttons = {{"确定", kOk}};
+        break;
     }
     std::vector<std::pair<QAbstractButton*, int>> made;
     for (const Button& b : buttons) {
-        const auto role = (b.answer == kCancel || b.answer == kNo) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        const auto role = (b.answer == kCancel || b.answer == kNo) ? QMessageBox::RejectRole
+                                                                   : QMessageBox::AcceptRole;
         made.emplace_back(box.addButton(U(b.caption), role), b.answer);
     }
     const size_t byDefault = (style & box::kSecondButtonDefault) && made.size() > 1 ? 1 : 0;
     box.setDefaultButton(static_cast<QPushButton*>(made[byDefault].first));
-    if (made.size() == 1 || buttons.back().answer == kCancel) box.setEscapeButton(made.back().first);
+    if (made.size() == 1 || buttons.back().answer == kCancel)
+        box.setEscapeButton(made.back().first);
     box.exec();
     for (const auto& [button, answer] : made)
         if (box.clickedButton() == button) return answer;
@@ -80,13 +102,17 @@ Text DesktopPlatform::OpenFileName(QWidget* parent, const Text& caption, const T
     return path.toUtf8().toStdString();
 }
 
-bool DesktopPlatform::TrayAvailable() const { return tray_ && QSystemTrayIcon::isSystemTrayAvailable(); }
+bool DesktopPlatform::TrayAvailable() const {
+    return tray_ && QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void DesktopPlatform::Notify(const Text& title, const Text& text) {
     if (tray_) tray_->showMessage(ToQ(title), ToQ(text), QSystemTrayIcon::Warning, 20000);
 }
 
-void DesktopPlatform::UseTray(QSystemTrayIcon* tray) { tray_ = tray; }
+void DesktopPlatform::UseTray(QSystemTrayIcon* tray) {
+    tray_ = tray;
+}
 
 Text DesktopPlatform::SaveFileName(QWidget* parent, const Text& caption, const Text& filter,
                                    const Text& suggested) {

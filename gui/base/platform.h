@@ -33,7 +33,7 @@ inline constexpr int kSecondButtonDefault = 0x100; // else the first button is t
 } // namespace box
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
     // Style: one button set and icon bits of namespace box. An empty title gives the caption
     // "信息：". The combinations Windows leaves undefined are shown by their most severe part:
@@ -58,7 +58,7 @@ public:
 
 // The real services of the desktop.
 class DesktopPlatform : public Platform {
-public:
+  public:
     int MessageBox(const Text& text, int style, const Text& title = {}) override;
     bool OpenUrl(const Text& url) override;
     Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) override;
@@ -71,7 +71,7 @@ public:
     // The icon that shows the notifications: the main window's.
     void UseTray(QSystemTrayIcon* tray);
 
-private:
+  private:
     bool ending_ = false;
     QPointer<QSystemTrayIcon> tray_;
 };

@@ -38,7 +38,9 @@ void* Bind(void*& slot, bool& bound, const char* name) {
 
 } // namespace
 
-Text SkinLibraryPath() { return Proc().libraryDir + "/" + names::kSkinLibrary; }
+Text SkinLibraryPath() {
+    return Proc().libraryDir + "/" + names::kSkinLibrary;
+}
 
 void UnloadSkinLibrary() {
     Library& lib = Lib();
@@ -48,18 +50,21 @@ void UnloadSkinLibrary() {
 
 void SkinAttach(const Text& path) {
     Library& l = Lib();
-    if (auto f = reinterpret_cast<int (*)(const char*, const char*)>(Bind(l.attach, l.boundAttach, "SkinH_AttachEx")))
+    if (auto f = reinterpret_cast<int (*)(const char*, const char*)>(
+            Bind(l.attach, l.boundAttach, "SkinH_AttachEx")))
         f(path.c_str(), nullptr);
 }
 
 void SkinSetAero(int on) {
     Library& l = Lib();
-    if (auto f = reinterpret_cast<int (*)(int)>(Bind(l.setAero, l.boundSetAero, "SkinH_SetAero"))) f(on);
+    if (auto f = reinterpret_cast<int (*)(int)>(Bind(l.setAero, l.boundSetAero, "SkinH_SetAero")))
+        f(on);
 }
 
 void SkinAdjustHSV(int hue, int saturation, int brightness) {
     Library& l = Lib();
-    if (auto f = reinterpret_cast<int (*)(int, int, int)>(Bind(l.adjustHsv, l.boundHsv, "SkinH_AdjustHSV")))
+    if (auto f = reinterpret_cast<int (*)(int, int, int)>(
+            Bind(l.adjustHsv, l.boundHsv, "SkinH_AdjustHSV")))
         f(hue, saturation, brightness);
 }
 
@@ -74,7 +79,8 @@ void ApplySavedSkin() {
     SkinAttach(SkinPath(ReadSetting(keys::kSkinFile)));
     if (ReadIntSetting(keys::kAero) == 1) {
         SkinSetAero(1);
-        SkinAdjustHSV(ReadIntSetting(keys::kHue), ReadIntSetting(keys::kSaturation), ReadIntSetting(keys::kBrightness));
+        SkinAdjustHSV(ReadIntSetting(keys::kHue), ReadIntSetting(keys::kSaturation),
+                      ReadIntSetting(keys::kBrightness));
         SkinAdjustAero(ReadIntSetting(keys::kTransparency));
     }
 }

@@ -45,7 +45,8 @@ void ElidingLabel::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     style()->drawItemText(&p, r, static_cast<int>(alignment()), palette(), isEnabled(),
-                          fontMetrics().elidedText(text(), Qt::ElideRight, r.width()), foregroundRole());
+                          fontMetrics().elidedText(text(), Qt::ElideRight, r.width()),
+                          foregroundRole());
 }
 
 namespace {
@@ -61,7 +62,9 @@ bool AnswerCutTextTip(QEvent* e, QWidget* w, bool cut, const QString& text) {
 }
 } // namespace
 
-bool ElidingLabel::event(QEvent* e) { return AnswerCutTextTip(e, this, elided(), text()) || QLabel::event(e); }
+bool ElidingLabel::event(QEvent* e) {
+    return AnswerCutTextTip(e, this, elided(), text()) || QLabel::event(e);
+}
 
 QRect ElidingComboBox::TextField() const {
     QStyleOptionComboBox o;
@@ -93,18 +96,21 @@ bool ElidingComboBox::event(QEvent* e) {
 
 void ElidingComboBox::showPopup() {
     int widest = 0;
-    for (int i = 0; i < count(); ++i) widest = std::max(widest, view()->fontMetrics().horizontalAdvance(itemText(i)));
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, view()->fontMetrics().horizontalAdvance(itemText(i)));
     // Room for the item's margins and a scroll bar.
-    view()->setMinimumWidth(widest + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 24);
+    view()->setMinimumWidth(
+        widest + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 24);
     QComboBox::showPopup();
 }
 
 namespace {
 class ElidedTipDelegate : public QStyledItemDelegate {
-public:
+  public:
     explicit ElidedTipDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
     // A list lays its items out as wide as their text; they are cut where the list ends.
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyledItemDelegate::paint(p, Visible(option), index);
     }
     bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -124,10 +130,11 @@ public:
         return true;
     }
 
-private:
+  private:
     QStyleOptionViewItem Visible(const QStyleOptionViewItem& option) const {
         QStyleOptionViewItem o = option;
-        if (qobject_cast<QListView*>(view_)) o.rect.setRight(std::min(o.rect.right(), view_->viewport()->rect().right()));
+        if (qobject_cast<QListView*>(view_))
+            o.rect.setRight(std::min(o.rect.right(), view_->viewport()->rect().right()));
         return o;
     }
     QAbstractItemView* view_;
@@ -146,7 +153,8 @@ QLabel* ValueLabel(QWidget* parent, const char* name, const QRect& place) {
     return l;
 }
 
-QAction* MenuItem(QMenu* menu, const char* caption, QObject* context, std::function<void()> action) {
+QAction* MenuItem(QMenu* menu, const char* caption, QObject* context,
+                  std::function<void()> action) {
     QAction* a = menu->addAction(U(caption));
     a->setObjectName(U(caption));
     QObject::connect(a, &QAction::triggered, context, [action = std::move(action)] { action(); });
@@ -167,13 +175,17 @@ QGroupBox* Group(QWidget* parent, const char* name, const char* title, const QRe
 }
 
 void AddValueItems(QComboBox* box, std::initializer_list<std::pair<const char*, int>> items) {
-    for (const auto& [text, value] : items) box->addItem(U(text), value);
+    for (const auto& [text, value] : items)
+        box->addItem(U(text), value);
     box->setCurrentIndex(0);
 }
 
-int SelectedValue(const QComboBox* box) { return box->currentIndex() < 0 ? -1 : box->currentData().toInt(); }
+int SelectedValue(const QComboBox* box) {
+    return box->currentIndex() < 0 ? -1 : box->currentData().toInt();
+}
 
-QPoint NearParentPosition(int w, int h, int parentLeft, int parentWidth, int screenWidth, int screenHeight) {
+QPoint NearParentPosition(int w, int h, int parentLeft, int parentWidth, int screenWidth,
+                          int screenHeight) {
     int left = (screenWidth - w) / 2;
     int top = (screenHeight - h) / 2;
     const double x = parentLeft - (static_cast<double>(w) - parentWidth) / 2.0;
@@ -190,14 +202,16 @@ namespace {
 // Places the child once more when the window manager has framed it: only then is its outer
 // size known, and a position it is given is that of its frame.
 class PlaceWhenFramed : public QObject {
-public:
-    PlaceWhenFramed(QWidget* child, QWidget* parent) : QObject(child), child_(child), parent_(parent) {
+  public:
+    PlaceWhenFramed(QWidget* child, QWidget* parent)
+        : QObject(child), child_(child), parent_(parent) {
         child->installEventFilter(this);
     }
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) &&
+        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize ||
+             e->type() == QEvent::Show) &&
             child_->isVisible() && child_->frameGeometry().size() != child_->size()) {
             child_->removeEventFilter(this);
             deleteLater();
@@ -206,14 +220,15 @@ protected:
         return false;
     }
 
-private:
+  private:
     QWidget* child_;
     QPointer<QWidget> parent_;
 };
 } // namespace
 
 void PlaceNearParent(QWidget* child, QWidget* parent) {
-    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen =
+        parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
     const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     QSize outer = child->frameGeometry().size();
     if (outer == child->size() && parent && parent->frameGeometry().size() != parent->size()) {
@@ -221,9 +236,10 @@ void PlaceNearParent(QWidget* child, QWidget* parent) {
         outer += parent->frameGeometry().size() - parent->size();
         new PlaceWhenFramed(child, parent);
     }
-    const QRect p = parent ? parent->frameGeometry() : QRect(s.x() + (s.width() - outer.width()) / 2, 0, outer.width(), 0);
-    child->move(s.topLeft() +
-                NearParentPosition(outer.width(), outer.height(), p.left() - s.x(), p.width(), s.width(), s.height()));
+    const QRect p = parent ? parent->frameGeometry()
+                           : QRect(s.x() + (s.width() - outer.width()) / 2, 0, outer.width(), 0);
+    child->move(s.topLeft() + NearParentPosition(outer.width(), outer.height(), p.left() - s.x(),
+                                                 p.width(), s.width(), s.height()));
 }
 
 namespace {
@@ -232,7 +248,7 @@ namespace {
 // plugin, before the first window is drawn, for a button that shows only when the menus do
 // not fit.
 class LaterIcon : public QIconEngine {
-public:
+  public:
     explicit LaterIcon(std::function<QIcon()> make) : make_(std::move(make)) {}
     void paint(QPainter* p, const QRect& r, QIcon::Mode mode, QIcon::State state) override {
         Icon().paint(p, r, Qt::AlignCenter, mode, state);
@@ -240,7 +256,8 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return Icon().pixmap(size, mode, state);
     }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
         return Icon().pixmap(size, scale, mode, state);
     }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
@@ -255,7 +272,7 @@ public:
         return new LaterIcon(make_);
     }
 
-private:
+  private:
     QIcon& Icon() {
         if (!made_) {
             icon_ = make_();
@@ -269,26 +286,30 @@ private:
 };
 
 class ProgramStyle : public QProxyStyle {
-public:
+  public:
     ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* ret) const override {
         if (hint == SH_LineEdit_PasswordCharacter) return '*';
         return QProxyStyle::styleHint(hint, option, widget, ret);
     }
-    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override {
         if (icon != SP_ToolBarHorizontalExtensionButton || option)
             return QProxyStyle::standardIcon(icon, option, widget);
         // The icon depends only on the layout direction, taken as it is now.
         QStyleOption now;
         now.direction = widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
         const QStyle* base = baseStyle();
-        return QIcon(new LaterIcon([base, icon, now] { return base->standardIcon(icon, &now, nullptr); }));
+        return QIcon(
+            new LaterIcon([base, icon, now] { return base->standardIcon(icon, &now, nullptr); }));
     }
 };
 } // namespace
 
-void InstallProgramStyle() { QApplication::setStyle(new ProgramStyle); }
+void InstallProgramStyle() {
+    QApplication::setStyle(new ProgramStyle);
+}
 
 namespace {
 QIcon DrawProgramIcon() {

@@ -28,22 +28,22 @@ T* Make(QWidget* parent, const char* name, const QRect& place, Args&&... args) {
 
 // A label (canvas, picture, link) that reports the mouse button released over it.
 class ClickLabel : public QLabel {
-public:
+  public:
     explicit ClickLabel(QWidget* parent = nullptr) : QLabel(parent) {}
     std::function<void(Qt::MouseButton)> onRelease;
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
 // A label for text the program puts there: the text fits, or it is shown cut at the right
 // with "…" and the whole of it in the tooltip. text() stays the whole text.
 class ElidingLabel : public QLabel {
-public:
+  public:
     explicit ElidingLabel(QWidget* parent = nullptr) : QLabel(parent) {}
     bool elided() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;
 };
@@ -52,16 +52,16 @@ protected:
 // "zrv_SetBotherVox1.pcm" to "…4.pcm" stay told apart) with the whole text in the tooltip;
 // its open list is as wide as its widest item.
 class ElidingComboBox : public QComboBox {
-public:
+  public:
     explicit ElidingComboBox(QWidget* parent = nullptr) : QComboBox(parent) {}
     bool elided() const;
     void showPopup() override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
     bool event(QEvent* e) override;
 
-private:
+  private:
     QRect TextField() const;
 };
 
@@ -86,8 +86,8 @@ int SelectedValue(const QComboBox* box);
 
 // Places a child (already sized) centred on the screen, then moves its left edge
 // relative to the parent's; the top stays centred. Never past an edge of the screen.
-QPoint NearParentPosition(int childWidth, int childHeight, int parentLeft, int parentWidth, int screenWidth,
-                          int screenHeight);
+QPoint NearParentPosition(int childWidth, int childHeight, int parentLeft, int parentWidth,
+                          int screenWidth, int screenHeight);
 // The same by the windows' outer sizes, frames included; a child not shown yet is taken to
 // get the frame its parent has.
 void PlaceNearParent(QWidget* child, QWidget* parent);

@@ -9,7 +9,7 @@
 namespace zv {
 
 class AccountTab : public QWidget {
-public:
+  public:
     explicit AccountTab(QWidget* parent);
     // Copies the customer data and the settings of a read overview.
     void ShowOverview(const AccountOverview& overview);

@@ -10,8 +10,8 @@ BalanceWatch::BalanceWatch(Platform& platform, std::function<void(bool)> colour)
     : platform_(platform), colour_(std::move(colour)) {}
 
 Text BalanceWatch::Message(const Text& balance, long long threshold) {
-    return Gbk("当前余额 ") + balance + Gbk("，低于提醒金额 ") + FormatAmount(threshold) + Gbk(" 元。\n请及时充值：") +
-           HttpAddress(SiteHost(), paths::kPay);
+    return Gbk("当前余额 ") + balance + Gbk("，低于提醒金额 ") + FormatAmount(threshold) +
+           Gbk(" 元。\n请及时充值：") + HttpAddress(SiteHost(), paths::kPay);
 }
 
 void BalanceWatch::Check(const Text& balance) {

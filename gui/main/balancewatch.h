@@ -13,7 +13,7 @@
 namespace zv {
 
 class BalanceWatch {
-public:
+  public:
     // colour shows whether the balance is low (true) or not.
     BalanceWatch(Platform& platform, std::function<void(bool low)> colour);
     // After each refresh that read the account page, with the balance it shows.
@@ -27,7 +27,7 @@ public:
     // The words of the notification and of the message box.
     static Text Message(const Text& balance, long long thresholdFen);
 
-private:
+  private:
     Platform& platform_;
     std::function<void(bool)> colour_;
     std::optional<long long> lastBalance_;

@@ -20,9 +20,10 @@ namespace {
 // Kept whatever becomes of the window meanwhile: the call went out.
 void RecordCall(const Text& caller, const Text& callee, Verdict verdict) {
     // The sign-in page in place of the answer: the portal placed nothing.
-    const CallOutcome outcome = verdict == Verdict::Accepted                                    ? CallOutcome::Accepted
-                                : verdict == Verdict::Refused || verdict == Verdict::SignedOut ? CallOutcome::Refused
-                                                                                                : CallOutcome::Unknown;
+    const CallOutcome outcome = verdict == Verdict::Accepted ? CallOutcome::Accepted
+                                : verdict == Verdict::Refused || verdict == Verdict::SignedOut
+                                    ? CallOutcome::Refused
+                                    : CallOutcome::Unknown;
     CallHistory(Proc().callHistoryPath)
         .Add({LocalTimeText(std::time(nullptr)), caller, callee,
               ContactNameFor(PhoneBook(Proc().phoneBookPath).List(), callee), outcome});
@@ -58,14 +59,15 @@ DialTab::DialTab(QWidget* parent, Platform& platform, TabHost& host)
         const char* caption;
     };
     const Key keys[] = {
-        {&按钮_1, "按钮_1", "1"}, {&按钮_2, "按钮_2", "2"},       {&按钮_3, "按钮_3", "3"},
-        {&按钮_4, "按钮_4", "4"}, {&按钮_5, "按钮_5", "5"},       {&按钮_6, "按钮_6", "6"},
-        {&按钮_7, "按钮_7", "7"}, {&按钮_8, "按钮_8", "8"},       {&按钮_9, "按钮_9", "9"},
+        {&按钮_1, "按钮_1", "1"},       {&按钮_2, "按钮_2", "2"}, {&按钮_3, "按钮_3", "3"},
+        {&按钮_4, "按钮_4", "4"},       {&按钮_5, "按钮_5", "5"}, {&按钮_6, "按钮_6", "6"},
+        {&按钮_7, "按钮_7", "7"},       {&按钮_8, "按钮_8", "8"}, {&按钮_9, "按钮_9", "9"},
         {&按钮_星号, "按钮_星号", "*"}, {&按钮_0, "按钮_0", "0"}, {&按钮_警号, "按钮_警号", "#"},
     };
     for (int i = 0; i < 12; ++i) {
         const int row = i / 3, col = i % 3;
-        QPushButton* key = Button(分组框_拨号盘, keys[i].name, keys[i].caption, {37 + col * 80, 24 + row * 56, 50, 50});
+        QPushButton* key = Button(分组框_拨号盘, keys[i].name, keys[i].caption,
+                                  {37 + col * 80, 24 + row * 56, 50, 50});
         key->setFocusPolicy(Qt::NoFocus);
         QFont f = key->font();
         f.setPointSize(f.pointSize() + 5);
@@ -103,7 +105,8 @@ void DialTab::ShowOverview(const AccountOverview& o) {
     标签_已用赠送时间->setText(ToQ(o.usedMinutes));
     组合框_主叫号码->clear();
     int position = 0;
-    for (const ForwardingNumber& n : o.forwardingNumbers) 组合框_主叫号码->addItem(ToQ(n.number), ++position);
+    for (const ForwardingNumber& n : o.forwardingNumbers)
+        组合框_主叫号码->addItem(ToQ(n.number), ++position);
     组合框_主叫号码->setCurrentIndex(组合框_主叫号码->count() > 0 ? 0 : -1);
 }
 
@@ -118,11 +121,17 @@ void DialTab::ShowBalanceLow(bool low) {
     }
 }
 
-QString DialTab::CustomerName() const { return 标签_客户名称->text(); }
+QString DialTab::CustomerName() const {
+    return 标签_客户名称->text();
+}
 
-void DialTab::PutCallee(const QString& number) { 编辑框_被叫号码->setText(number); }
+void DialTab::PutCallee(const QString& number) {
+    编辑框_被叫号码->setText(number);
+}
 
-void DialTab::FocusCallee() { 编辑框_被叫号码->setFocus(); }
+void DialTab::FocusCallee() {
+    编辑框_被叫号码->setFocus();
+}
 
 void DialTab::AllowTypedCaller() {
     组合框_主叫号码->setEditable(true);
@@ -133,7 +142,8 @@ void DialTab::AllowTypedCaller() {
 void DialTab::Refresh() {
     WindowGuard guard(this);
     PortalResult refreshed;
-    if (guard.Request(按钮_刷新, [&] { refreshed = host_.RefreshAccountOverview(); })) host_.TellRefresh(refreshed);
+    if (guard.Request(按钮_刷新, [&] { refreshed = host_.RefreshAccountOverview(); }))
+        host_.TellRefresh(refreshed);
 }
 
 void DialTab::PlaceCall() {
@@ -149,10 +159,13 @@ void DialTab::PlaceCall() {
         RecordCall(caller, callee, result.verdict);
         if (!stayed) return;
         host_.CallRecorded();
-        static const OutcomeWords kCall{
-            "拨打成功，请等待接听电话！", box::kOkButton | box::kInformationIcon, "成功",
-            "拨打结果未知，请勿重复拨打，请稍候留意来电",
-            "拨打失败，请检查！", box::kOkButton | box::kStopIcon, ""};
+        static const OutcomeWords kCall{"拨打成功，请等待接听电话！",
+                                        box::kOkButton | box::kInformationIcon,
+                                        "成功",
+                                        "拨打结果未知，请勿重复拨打，请稍候留意来电",
+                                        "拨打失败，请检查！",
+                                        box::kOkButton | box::kStopIcon,
+                                        ""};
         // A lapsed sign-in placed nothing; the person places the call again once signed in.
         const bool lapsed = result.verdict == Verdict::SignedOut;
         if (!guard.Run([&] { TellOutcome(platform_, host_, result, kCall); }) || lapsed) return;
@@ -163,7 +176,10 @@ void DialTab::PlaceCall() {
 void DialTab::ConfirmCall(int extraStyle) {
     WindowGuard guard(this);
     int answer = kNo;
-    if (!guard.Run([&] { answer = platform_.MessageBox(Gbk("确认拨打？"), box::kYesNoButtons | box::kInformationIcon | extraStyle); }))
+    if (!guard.Run([&] {
+            answer = platform_.MessageBox(Gbk("确认拨打？"),
+                                          box::kYesNoButtons | box::kInformationIcon | extraStyle);
+        }))
         return;
     if (answer == kYes) PlaceCall();
 }
@@ -207,7 +223,8 @@ bool DialTab::eventFilter(QObject* watched, QEvent* e) {
 }
 
 std::vector<QPushButton*> DialTab::keypad() const {
-    return {按钮_1, 按钮_2, 按钮_3, 按钮_4, 按钮_5, 按钮_6, 按钮_7, 按钮_8, 按钮_9, 按钮_星号, 按钮_0, 按钮_警号};
+    return {按钮_1, 按钮_2, 按钮_3, 按钮_4,    按钮_5, 按钮_6,
+            按钮_7, 按钮_8, 按钮_9, 按钮_星号, 按钮_0, 按钮_警号};
 }
 
 } // namespace zv

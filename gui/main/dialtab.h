@@ -16,7 +16,7 @@
 namespace zv {
 
 class DialTab : public QWidget {
-public:
+  public:
     DialTab(QWidget* parent, Platform& platform, TabHost& host);
     // Copies the greeting, balance, minutes and the caller numbers of a read overview.
     void ShowOverview(const AccountOverview& overview);
@@ -69,10 +69,10 @@ public:
     QPushButton* 按钮_0;
     QPushButton* 按钮_警号;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     Platform& platform_;
     TabHost& host_;
 };

@@ -27,8 +27,9 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments, Build b
     ApplySavedSkin();
     setWindowTitle(U("Zorvane系统-") + ToQ(SiteHost()));
     setWindowIcon(ProgramIcon());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::CustomizeWindowHint);
     // "/free" counts only as the first argument, exactly so written.
     freeMode = arguments.size() > 1 && arguments.at(1) == QStringLiteral("/free");
 
@@ -36,9 +37,12 @@ MainWindow::MainWindow(Platform& platform, const QStringList& arguments, Build b
     tray->setObjectName(QStringLiteral("tray"));
     tray->setToolTip(windowTitle());
     connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::Trigger) OnTrayEvent(TrayEvent::LeftReleased);
-        else if (r == QSystemTrayIcon::DoubleClick) OnTrayEvent(TrayEvent::DoubleClicked);
-        else if (r == QSystemTrayIcon::Context) OnTrayEvent(TrayEvent::Menu);
+        if (r == QSystemTrayIcon::Trigger)
+            OnTrayEvent(TrayEvent::LeftReleased);
+        else if (r == QSystemTrayIcon::DoubleClick)
+            OnTrayEvent(TrayEvent::DoubleClicked);
+        else if (r == QSystemTrayIcon::Context)
+            OnTrayEvent(TrayEvent::Menu);
     });
     if (build == Build::Whole) BuildContents();
 }
@@ -62,9 +66,10 @@ void MainWindow::BuildContents() {
     图形按钮_皮肤->setFlat(true);
     图形按钮_皮肤->setFocusPolicy(Qt::NoFocus);
     图形按钮_皮肤->setToolTip(U("更换皮肤"));
-    图形按钮_皮肤->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #6a8bb8;border-radius:3px;"
-        "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #f5b041,stop:0.5 #5dade2,stop:1 #58d68d);}"));
+    图形按钮_皮肤->setStyleSheet(
+        QStringLiteral("QPushButton{border:1px solid #6a8bb8;border-radius:3px;"
+                       "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #f5b041,stop:0.5 "
+                       "#5dade2,stop:1 #58d68d);}"));
     图形按钮_皮肤->raise();
     connect(图形按钮_皮肤, &QPushButton::clicked, this, [this] { OpenSkinWindow(); });
 
@@ -81,7 +86,8 @@ void MainWindow::BuildContents() {
     connect(时钟_优化内存, &QTimer::timeout, this, [this] { TickTrimMemory(); });
     connect(时钟_更新公告, &QTimer::timeout, this, [this] { TickBanner(); });
 
-    balanceWatch = std::make_unique<BalanceWatch>(platform_, [this](bool low) { dialTab->ShowBalanceLow(low); });
+    balanceWatch = std::make_unique<BalanceWatch>(
+        platform_, [this](bool low) { dialTab->ShowBalanceLow(low); });
 
     const int menuHeight = menuBar()->sizeHint().height();
     if (freeMode) {
@@ -114,8 +120,7 @@ MainWindow::~MainWindow() {
 
 namespace {
 // Each of these windows exists at most once: opening it again brings the one there is forward.
-template <typename Window, typename Make>
-Window* OpenOnce(QPointer<Window>& window, Make make) {
+template <typename Window, typename Make> Window* OpenOnce(QPointer<Window>& window, Make make) {
     if (!window) {
         window = make();
         window->show();
@@ -128,7 +133,8 @@ Window* OpenOnce(QPointer<Window>& window, Make make) {
 } // namespace
 
 SkinWindow* MainWindow::OpenSkinWindow() {
-    return OpenOnce(skin_, [this] { return new SkinWindow(QCursor::pos(), 图形按钮_皮肤->width()); });
+    return OpenOnce(skin_,
+                    [this] { return new SkinWindow(QCursor::pos(), 图形按钮_皮肤->width()); });
 }
 
 AboutWindow* MainWindow::OpenAbout() {
@@ -154,8 +160,9 @@ HistoryWindow* MainWindow::OpenHistory() {
 }
 
 BalanceAlertWindow* MainWindow::OpenBalanceAlert() {
-    return OpenOnce(balanceAlert_,
-                    [this] { return new BalanceAlertWindow(platform_, this, [this] { balanceWatch->Recolour(); }); });
+    return OpenOnce(balanceAlert_, [this] {
+        return new BalanceAlertWindow(platform_, this, [this] { balanceWatch->Recolour(); });
+    });
 }
 
 void MainWindow::BuildMenu() {
@@ -180,8 +187,10 @@ void MainWindow::BuildMenu() {
     connect(menuProgram, &QMenu::aboutToShow, autostart,
             [autostart] { autostart->setChecked(AutostartEnabled(AutostartPath())); });
     connect(autostart, &QAction::triggered, this, [this, autostart](bool on) {
-        if (!SetAutostart(AutostartPath(), on, QCoreApplication::applicationFilePath().toStdString()))
-            platform_.MessageBox(Gbk("无法更改开机时启动的设置。"), box::kOkButton | box::kExclamationIcon);
+        if (!SetAutostart(AutostartPath(), on,
+                          QCoreApplication::applicationFilePath().toStdString()))
+            platform_.MessageBox(Gbk("无法更改开机时启动的设置。"),
+                                 box::kOkButton | box::kExclamationIcon);
         autostart->setChecked(AutostartEnabled(AutostartPath()));
     });
     menuProgram->addSeparator();
@@ -216,11 +225,13 @@ void MainWindow::BringForward() {
 
 void MainWindow::TakeNumber(const QStringList& arguments) {
     TextList args;
-    for (int i = 1; i < arguments.size(); ++i) args.push_back(arguments.at(i).toUtf8().toStdString());
+    for (int i = 1; i < arguments.size(); ++i)
+        args.push_back(arguments.at(i).toUtf8().toStdString());
     const DialRequest request = DialRequestOf(args);
     if (!request.present) return;
     if (request.number.empty()) {
-        platform_.MessageBox(Gbk("无法拨打：该链接中没有可拨打的电话号码。"), box::kOkButton | box::kExclamationIcon);
+        platform_.MessageBox(Gbk("无法拨打：该链接中没有可拨打的电话号码。"),
+                             box::kOkButton | box::kExclamationIcon);
         return;
     }
     // A question is open: what it asks about stays in the box.
@@ -250,7 +261,8 @@ LoginWindow* MainWindow::OpenLoginWindow(const Text& account) {
         login_->activateWindow();
         return login_;
     }
-    login_ = new LoginWindow(platform_, [this] { SignedInNow(); }, [this] { return signedIn_; });
+    login_ = new LoginWindow(
+        platform_, [this] { SignedInNow(); }, [this] { return signedIn_; });
     // A number handed over meanwhile is asked about once the window has gone after a sign-in.
     connect(login_, &QObject::destroyed, this, [this] {
         QTimer::singleShot(0, this, [this] {
@@ -267,7 +279,8 @@ LoginWindow* MainWindow::OpenLoginWindow(const Text& account) {
     if (!built_) {
         shown = [this] {
             // Sends the window to the screen before the contents are built.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::ExcludeSocketNotifiers);
             BuildContents();
         };
     }
@@ -303,7 +316,9 @@ PortalResult MainWindow::RefreshAccountOverview() {
     return ResultOf(overview);
 }
 
-Text MainWindow::CustomerId() const { return accountTab->CustomerId(); }
+Text MainWindow::CustomerId() const {
+    return accountTab->CustomerId();
+}
 
 void MainWindow::CallRecorded() {
     if (history_) history_->Reload();
@@ -353,9 +368,13 @@ void MainWindow::OnTrayEvent(TrayEvent event) {
     }
 }
 
-void MainWindow::TickTrimMemory() { malloc_trim(0); }
+void MainWindow::TickTrimMemory() {
+    malloc_trim(0);
+}
 
-void MainWindow::TickKeepAlive() { settingsTab->KeepAlive(); }
+void MainWindow::TickKeepAlive() {
+    settingsTab->KeepAlive();
+}
 
 void MainWindow::TickBanner() {
     时钟_更新公告->stop();
@@ -390,7 +409,8 @@ void MainWindow::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
         // Without a notification area nothing could bring a hidden window back.
-        if (QSystemTrayIcon::isSystemTrayAvailable()) QTimer::singleShot(0, this, [this] { hide(); });
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            QTimer::singleShot(0, this, [this] { hide(); });
     }
 }
 

@@ -32,7 +32,7 @@ enum class TrayEvent {
 };
 
 class MainWindow : public QMainWindow, public TabHost {
-public:
+  public:
     // LoginFirst builds only the frame and the tray icon and leaves the menu, the tabs and the
     // timers to Start, once the login window is on the screen: the first window a person sees
     // does not wait for the one shown after the sign-in. The program starts so.
@@ -105,13 +105,13 @@ public:
     static constexpr int kClientWidth = 296;
     static constexpr int kClientHeight = 486;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
 
-private:
+  private:
     // Everything but the frame and the tray icon; once. Whatever reaches the window from
     // outside before Start got there (the tray icon, a later start) builds them first.
     void BuildContents();

@@ -20,6 +20,7 @@ struct OutcomeWords {
 };
 
 // Shows the outcome's box; a lapsed sign-in is handed to the host instead, which says so once.
-void TellOutcome(Platform& platform, TabHost& host, const PortalResult& result, const OutcomeWords& words);
+void TellOutcome(Platform& platform, TabHost& host, const PortalResult& result,
+                 const OutcomeWords& words);
 
 } // namespace zv

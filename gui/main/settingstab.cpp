@@ -5,8 +5,8 @@
 #include "gui/base/widgets.h"
 #include "gui/main/outcome.h"
 #include "gui/main/page.h"
-#include "portal/endpoints.h"
 #include "gui/windows/forwardedit.h"
+#include "portal/endpoints.h"
 #include "portal/operations.h"
 #include "store/settings.h"
 
@@ -17,7 +17,9 @@ namespace zv {
 
 namespace {
 // Item data keeps a Text's bytes as they are, whatever GBK can show of them.
-QVariant ItemData(const Text& t) { return QByteArray(t.data(), static_cast<qsizetype>(t.size())); }
+QVariant ItemData(const Text& t) {
+    return QByteArray(t.data(), static_cast<qsizetype>(t.size()));
+}
 Text TextOf(const QVariant& v) {
     const QByteArray b = v.toByteArray();
     return Text(b.constData(), static_cast<size_t>(b.size()));
@@ -44,7 +46,8 @@ SettingsTab::SettingsTab(QWidget* parent, Platform& platform, TabHost& host)
     int y = 20;
     // The lists take the room the captions leave, so "zrv_SetBotherVox1.pcm" fits whole.
     for (const Combo& c : combos) {
-        Caption(分组框_基本功能, c.caption, {2, y + 2, 104, 18})->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Caption(分组框_基本功能, c.caption, {2, y + 2, 104, 18})
+            ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         *c.member = Make<ElidingComboBox>(分组框_基本功能, c.name, {108, y, 172, 22});
         y += 26;
     }
@@ -62,7 +65,8 @@ SettingsTab::SettingsTab(QWidget* parent, Platform& platform, TabHost& host)
     按钮_提交设置参数->setEnabled(false);
     互联网浏览器 = Make<BrowserControl>(分组框_基本功能, "互联网浏览器", {0, 21, 285, 209});
 
-    分组框_增加转接号码 = Group(this, "分组框_增加转接号码", "转接号码 添加/编辑", OnPage(6, 262, 285, 118));
+    分组框_增加转接号码 =
+        Group(this, "分组框_增加转接号码", "转接号码 添加/编辑", OnPage(6, 262, 285, 118));
     Caption(分组框_增加转接号码, "号码:", {8, 21, 30, 18});
     编辑框_转接号码 = Make<QLineEdit>(分组框_增加转接号码, "编辑框_转接号码", {38, 19, 100, 22});
     LimitTyping(编辑框_转接号码, 12);
@@ -131,7 +135,9 @@ void SettingsTab::SignedIn() {
     互联网浏览器->Navigate(HttpAddress(PortalHost(), paths::kAccountShow));
 }
 
-void SettingsTab::KeepAlive() { 互联网浏览器->Reload(); }
+void SettingsTab::KeepAlive() {
+    互联网浏览器->Reload();
+}
 
 void SettingsTab::FitBrowser(int width, int clientHeight) {
     互联网浏览器->resize(width, clientHeight - 互联网浏览器->y());
@@ -151,7 +157,8 @@ void SettingsTab::ShowForwardingNumbers(const std::vector<ForwardingNumber>& num
 }
 
 bool SettingsTab::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == 列表框_转接号码 && e->type() == QEvent::FocusOut && 列表框_转接号码->selectedItems().isEmpty())
+    if (watched == 列表框_转接号码 && e->type() == QEvent::FocusOut &&
+        列表框_转接号码->selectedItems().isEmpty())
         标签_转接备注->clear();
     return QWidget::eventFilter(watched, e);
 }
@@ -165,13 +172,14 @@ bool SettingsTab::SelectedId(const QListWidgetItem* item, Text& id) {
     if (!id.empty()) return true;
     // An empty id would reach the portal as a request that does nothing.
     platform_.MessageBox(Gbk("未能读取该号码的编号，请先点击“刷新显示”刷新号码列表"),
-                          box::kOkButton | box::kExclamationIcon, Gbk("请先刷新"));
+                         box::kOkButton | box::kExclamationIcon, Gbk("请先刷新"));
     return false;
 }
 
 int SettingsTab::Occurrences(const Text& number) const {
     int n = 0;
-    for (int i = 0; i < 列表框_转接号码->count(); ++i) n += TextOf(列表框_转接号码->item(i)->data(kNumberRole)) == number;
+    for (int i = 0; i < 列表框_转接号码->count(); ++i)
+        n += TextOf(列表框_转接号码->item(i)->data(kNumberRole)) == number;
     return n;
 }
 
@@ -182,8 +190,8 @@ void SettingsTab::AddForwarding() {
         return;
     }
     if (列表框_转接号码->count() >= 4) {
-        platform_.MessageBox(Gbk("添加失败,你最多只能添加4个转接号码！"), box::kOkButton | box::kExclamationIcon,
-                              Gbk("错误"));
+        platform_.MessageBox(Gbk("添加失败,你最多只能添加4个转接号码！"),
+                             box::kOkButton | box::kExclamationIcon, Gbk("错误"));
         return;
     }
     const int before = Occurrences(number);
@@ -201,7 +209,8 @@ void SettingsTab::AddForwarding() {
     }
     // Success only when the portal's list, read afresh, holds the number once more than before.
     if (refreshed.accepted() && Occurrences(number) > before) {
-        platform_.MessageBox(Gbk("添加成功！"), box::kOkButton | box::kInformationIcon, Gbk("恭喜"));
+        platform_.MessageBox(Gbk("添加成功！"), box::kOkButton | box::kInformationIcon,
+                             Gbk("恭喜"));
         return;
     }
     // Why: the add that did not arrive whole, else the list that could not be read, else the
@@ -210,12 +219,13 @@ void SettingsTab::AddForwarding() {
         sent != RequestEnd::Completed ? PortalResult{VerdictOf(sent, true, false), sent}
         : !refreshed.accepted()       ? refreshed
                                       : PortalResult{Verdict::Refused, RequestEnd::Completed};
-    platform_.MessageBox(WithReason(Gbk("添加失败！"), why),
-                          box::kOkButton | box::kExclamationIcon, Gbk("错误"));
+    platform_.MessageBox(WithReason(Gbk("添加失败！"), why), box::kOkButton | box::kExclamationIcon,
+                         Gbk("错误"));
 }
 
 void SettingsTab::ShowMemo() {
-    if (QListWidgetItem* item = SelectedItem()) 标签_转接备注->setText(ToQ(TextOf(item->data(kMemoRole))));
+    if (QListWidgetItem* item = SelectedItem())
+        标签_转接备注->setText(ToQ(TextOf(item->data(kMemoRole))));
 }
 
 void SettingsTab::MoveSelected(bool toTop) {
@@ -240,8 +250,9 @@ void SettingsTab::DeleteSelected() {
     WindowGuard guard(this);
     int answer = kNo;
     if (!guard.Run([&] {
-            answer = platform_.MessageBox(question, box::kYesNoButtons | box::kQuestionIcon | box::kInformationIcon,
-                                           Gbk("是否删除"));
+            answer = platform_.MessageBox(
+                question, box::kYesNoButtons | box::kQuestionIcon | box::kInformationIcon,
+                Gbk("是否删除"));
         }))
         return;
     if (answer != kYes) return;
@@ -265,25 +276,29 @@ ForwardEditWindow* SettingsTab::EditSelected() {
     });
     // The number and memo as the portal holds them, whole; the window sends them back
     // unchanged unless the user edits them.
-    w->Fill(TextOf(item->data(kNumberRole)), TextOf(item->data(kMemoRole)), TextOf(item->data(kIdRole)));
+    w->Fill(TextOf(item->data(kNumberRole)), TextOf(item->data(kMemoRole)),
+            TextOf(item->data(kIdRole)));
     w->show();
     QCoreApplication::processEvents();
     return w;
 }
 
 void SettingsTab::SubmitOptions() {
-    const ForwardingOptions o{SelectedValue(组合框_转接类型), SelectedValue(组合框_显示方式),
-                              SelectedValue(组合框_来电模式), SelectedValue(组合框_彩铃),
-                              SelectedValue(组合框_接听方式), SelectedValue(组合框_留言),
+    const ForwardingOptions o{SelectedValue(组合框_转接类型),    SelectedValue(组合框_显示方式),
+                              SelectedValue(组合框_来电模式),    SelectedValue(组合框_彩铃),
+                              SelectedValue(组合框_接听方式),    SelectedValue(组合框_留言),
                               SelectedValue(组合框_免打扰提示音)};
     WindowGuard guard(this);
     PortalResult result;
     const Text customerId = host_.CustomerId();
-    if (!guard.Request(按钮_提交设置参数, [&] { result = zv::SubmitOptions(PortalHost(), customerId, o); })) return;
+    if (!guard.Request(按钮_提交设置参数,
+                       [&] { result = zv::SubmitOptions(PortalHost(), customerId, o); }))
+        return;
     static const OutcomeWords kOptions{
-        "设置成功！", box::kOkButton | box::kInformationIcon, "恭喜",
-        "设置结果未知，请勿重复提交，刷新后查看",
-        "设置失败！", box::kOkButton | box::kStopIcon | box::kInformationIcon, "失败"};
+        "设置成功！", box::kOkButton | box::kInformationIcon,
+        "恭喜",       "设置结果未知，请勿重复提交，刷新后查看",
+        "设置失败！", box::kOkButton | box::kStopIcon | box::kInformationIcon,
+        "失败"};
     TellOutcome(platform_, host_, result, kOptions);
 }
 
@@ -299,15 +314,15 @@ void SettingsTab::AddBlacklist() {
     WindowGuard guard(this);
     PortalResult result;
     if (!guard.Request(按钮_黑名单, [&] {
-            result = AddBlacklistRange(PortalHost(), SelectedValue(组合框_黑名单类型), FromQ(编辑框_开始字冠->text()),
-                                       FromQ(编辑框_结束字冠->text()), FromQ(编辑框_黑名单备注->text()));
+            result = AddBlacklistRange(
+                PortalHost(), SelectedValue(组合框_黑名单类型), FromQ(编辑框_开始字冠->text()),
+                FromQ(编辑框_结束字冠->text()), FromQ(编辑框_黑名单备注->text()));
         }))
         return;
     // A failure is told too, rather than leaving the customer to guess.
     static const OutcomeWords kBlacklist{
-        "新增黑名单成功！", box::kOkButton | box::kInformationIcon, "",
-        nullptr,
-        "新增黑名单失败！", box::kOkButton | box::kStopIcon, ""};
+        "新增黑名单成功！", box::kOkButton | box::kInformationIcon, "", nullptr,
+        "新增黑名单失败！", box::kOkButton | box::kStopIcon,        ""};
     TellOutcome(platform_, host_, result, kBlacklist);
 }
 
@@ -315,11 +330,11 @@ void SettingsTab::ChangePasswordClicked() {
     const Text oldPassword = FromQ(编辑框_旧密码->text());
     const Text newPassword = FromQ(编辑框_新密码->text());
     const Text confirmation = FromQ(编辑框_确认新密码->text());
-    const char* problem = oldPassword.empty()            ? "旧密码不能为空"
-                          : newPassword.empty()          ? "新密码不能为空"
-                          : confirmation.empty()         ? "确认新密码不能为空"
+    const char* problem = oldPassword.empty()           ? "旧密码不能为空"
+                          : newPassword.empty()         ? "新密码不能为空"
+                          : confirmation.empty()        ? "确认新密码不能为空"
                           : newPassword != confirmation ? "两次密码输入不一样"
-                                                         : nullptr;
+                                                        : nullptr;
     if (problem) {
         platform_.MessageBox(Gbk(problem), box::kOkButton | box::kExclamationIcon, Gbk("错误"));
         return;
@@ -328,14 +343,15 @@ void SettingsTab::ChangePasswordClicked() {
     PortalResult result;
     const Text customerId = host_.CustomerId();
     if (!guard.Request(按钮_修改密码, [&] {
-            result = zv::ChangePassword(PortalHost(), customerId, oldPassword, newPassword, confirmation);
+            result = zv::ChangePassword(PortalHost(), customerId, oldPassword, newPassword,
+                                        confirmation);
         }))
         return;
     static const OutcomeWords kPassword{
         "密码修改成功", box::kOkButton | box::kInformationIcon, "成功",
         // The portal may hold the new password already.
-        "密码修改结果未知，请勿重复修改，请先用新密码重新登陆试试",
-        "密码修改失败", box::kOkButton | box::kExclamationIcon | box::kInformationIcon, "失败"};
+        "密码修改结果未知，请勿重复修改，请先用新密码重新登陆试试", "密码修改失败",
+        box::kOkButton | box::kExclamationIcon | box::kInformationIcon, "失败"};
     TellOutcome(platform_, host_, result, kPassword);
 }
 

@@ -18,7 +18,7 @@ namespace zv {
 class ForwardEditWindow;
 
 class SettingsTab : public QWidget {
-public:
+  public:
     SettingsTab(QWidget* parent, Platform& platform, TabHost& host);
     // After a sign-in: the portal's buttons work, and the hidden browser holds the account page
     // that the keep-alive reloads.
@@ -44,7 +44,8 @@ public:
     // The portal's record id and the memo of a forwarding number travel with its list item.
     static constexpr int kIdRole = Qt::UserRole + 1;
     static constexpr int kMemoRole = Qt::UserRole + 2;
-    static constexpr int kNumberRole = Qt::UserRole + 3; // the number's bytes as the portal gave them
+    static constexpr int kNumberRole =
+        Qt::UserRole + 3; // the number's bytes as the portal gave them
 
     QGroupBox* 分组框_基本功能;
     QComboBox* 组合框_转接类型;
@@ -88,10 +89,10 @@ public:
     QLineEdit* 编辑框_黑名单备注;
     QPushButton* 按钮_黑名单;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     QListWidgetItem* SelectedItem() const;
     // The portal's record id of the selected number; false (and the user told to refresh)
     // when the forwarding page did not give one.

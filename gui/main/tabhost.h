@@ -10,7 +10,7 @@ class QWidget;
 namespace zv {
 
 class TabHost {
-public:
+  public:
     virtual ~TabHost() = default;
     // The customer id the operations send: what the account tab shows.
     virtual Text CustomerId() const = 0;

@@ -5,8 +5,9 @@
 namespace zv {
 
 AboutWindow::AboutWindow(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Window | Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                              Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint) {
+    : QWidget(mainWindow, Qt::Window | Qt::Dialog | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                              Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("AboutWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);

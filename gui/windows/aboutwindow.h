@@ -9,7 +9,7 @@
 namespace zv {
 
 class AboutWindow : public QWidget {
-public:
+  public:
     explicit AboutWindow(QWidget* mainWindow);
     QLabel* 标签_产品名;
     QLabel* 标签_版本;

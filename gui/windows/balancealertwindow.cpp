@@ -8,9 +8,11 @@
 
 namespace zv {
 
-BalanceAlertWindow::BalanceAlertWindow(Platform& platform, QWidget* mainWindow, std::function<void()> saved)
-    : QWidget(mainWindow, Qt::Window | Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                              Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
+BalanceAlertWindow::BalanceAlertWindow(Platform& platform, QWidget* mainWindow,
+                                       std::function<void()> saved)
+    : QWidget(mainWindow, Qt::Window | Qt::Dialog | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                              Qt::MSWindowsFixedSizeDialogHint),
       platform_(platform), saved_(std::move(saved)) {
     setObjectName(QStringLiteral("BalanceAlertWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -39,8 +41,9 @@ void BalanceAlertWindow::Save() {
     if (!fen) {
         WindowGuard guard(this);
         if (!guard.Run([this] {
-                platform_.MessageBox(Gbk("请输入金额：数字，最多两位小数，例如 5 或 10.50；填 0 不提醒。"),
-                                     box::kOkButton | box::kExclamationIcon, Gbk("余额提醒"));
+                platform_.MessageBox(
+                    Gbk("请输入金额：数字，最多两位小数，例如 5 或 10.50；填 0 不提醒。"),
+                    box::kOkButton | box::kExclamationIcon, Gbk("余额提醒"));
             }))
             return;
         编辑框_提醒金额->setFocus();

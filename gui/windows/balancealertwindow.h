@@ -11,7 +11,7 @@
 namespace zv {
 
 class BalanceAlertWindow : public QWidget {
-public:
+  public:
     // saved: runs after a new threshold was written.
     BalanceAlertWindow(Platform& platform, QWidget* mainWindow, std::function<void()> saved);
     // Writes the amount typed and closes; anything but an amount is refused and changes nothing.
@@ -21,10 +21,10 @@ public:
     QPushButton* 按钮_确定;
     QPushButton* 按钮_取消;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     Platform& platform_;
     std::function<void()> saved_;
 };

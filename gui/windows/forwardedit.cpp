@@ -10,8 +10,8 @@
 namespace zv {
 
 ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, std::function<void()> onChanged)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
-                           Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
       onChanged_(std::move(onChanged)) {
     setObjectName(QStringLiteral("ForwardEditWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -27,7 +27,8 @@ ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, std::function<void()> 
     标签_备注 = Make<QLabel>(this, "标签2", {8, 47, 40, 16});
     标签_备注->setText(U("备注："));
     编辑框_转接备注 = Make<QLineEdit>(this, "编辑框_转接备注", {43, 45, 104, 20});
-    按钮_确认修改 = Make<QPushButton>(this, "按钮1", {153, 11, 54, 33}); // wide enough for its four characters
+    按钮_确认修改 =
+        Make<QPushButton>(this, "按钮1", {153, 11, 54, 33}); // wide enough for its four characters
     按钮_确认修改->setText(U("确认修改"));
     按钮_取消 = Make<QPushButton>(this, "按钮2", {153, 44, 54, 22});
     按钮_取消->setText(U("取消"));
@@ -56,7 +57,9 @@ void ForwardEditWindow::Confirm() {
     };
     const Text number = sent(编辑框_转接号码, number_), memo = sent(编辑框_转接备注, memo_);
     WindowGuard guard(this);
-    if (!guard.Request(按钮_确认修改, [&] { UpdateForwardingNumber(PortalHost(), id_, number, memo); })) return;
+    if (!guard.Request(按钮_确认修改,
+                       [&] { UpdateForwardingNumber(PortalHost(), id_, number, memo); }))
+        return;
     changed_ = true;
     close();
 }

@@ -10,7 +10,7 @@
 namespace zv {
 
 class ForwardEditWindow : public QWidget {
-public:
+  public:
     // onChanged runs once when the window closes after "确认修改".
     ForwardEditWindow(QWidget* mainWindow, std::function<void()> onChanged);
     // The number, the memo and the record id of the number being edited.
@@ -24,10 +24,10 @@ public:
     QPushButton* 按钮_确认修改;
     QPushButton* 按钮_取消;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     std::function<void()> onChanged_;
     bool changed_ = false; // "确认修改" was pressed
     bool closed_ = false;

@@ -12,15 +12,19 @@ namespace zv {
 
 const char* OutcomeCaption(CallOutcome outcome) {
     switch (outcome) {
-    case CallOutcome::Accepted: return "成功";
-    case CallOutcome::Refused: return "失败";
-    default: return "未知";
+    case CallOutcome::Accepted:
+        return "成功";
+    case CallOutcome::Refused:
+        return "失败";
+    default:
+        return "未知";
     }
 }
 
-HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow, std::function<void(const QString&)> choose)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                           Qt::CustomizeWindowHint),
+HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow,
+                             std::function<void(const QString&)> choose)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint),
       platform_(platform), history_(Proc().callHistoryPath), choose_(std::move(choose)) {
     setObjectName(QStringLiteral("HistoryWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -29,13 +33,14 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow, std::funct
 
     超级列表框_通话记录 = new QTableWidget(0, 5, this);
     超级列表框_通话记录->setObjectName(U("超级列表框_通话记录"));
-    超级列表框_通话记录->setHorizontalHeaderLabels({U("时间"), U("被叫号码"), U("姓名"), U("主叫号码"), U("结果")});
+    超级列表框_通话记录->setHorizontalHeaderLabels(
+        {U("时间"), U("被叫号码"), U("姓名"), U("主叫号码"), U("结果")});
     // The time and the numbers of eleven or twelve digits fit whole; a longer name is cut.
     const QFontMetrics fm = 超级列表框_通话记录->fontMetrics();
     const int pad = 16;
     const int number = fm.horizontalAdvance(QStringLiteral("057188776655")) + pad;
-    const int widths[] = {fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + pad, number, 72, number,
-                          fm.horizontalAdvance(U("结果")) + pad};
+    const int widths[] = {fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + pad, number,
+                          72, number, fm.horizontalAdvance(U("结果")) + pad};
     int total = 0;
     for (int i = 0; i < 5; ++i) {
         超级列表框_通话记录->setColumnWidth(i, widths[i]);
@@ -51,7 +56,8 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow, std::funct
     超级列表框_通话记录->setWordWrap(false);
     TipWhenElided(超级列表框_通话记录);
     超级列表框_通话记录->installEventFilter(this);
-    connect(超级列表框_通话记录, &QTableWidget::cellDoubleClicked, this, [this] { ChooseSelected(); });
+    connect(超级列表框_通话记录, &QTableWidget::cellDoubleClicked, this,
+            [this] { ChooseSelected(); });
 
     按钮_删除记录 = new QPushButton(U("删除(&D)"), this);
     按钮_删除记录->setObjectName(U("按钮_删除记录"));
@@ -70,9 +76,10 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow, std::funct
     menuEntry->addSeparator();
     item("清空(&C)", &HistoryWindow::ClearAll);
     超级列表框_通话记录->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(超级列表框_通话记录, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        menuEntry->popup(超级列表框_通话记录->viewport()->mapToGlobal(at));
-    });
+    connect(超级列表框_通话记录, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                menuEntry->popup(超级列表框_通话记录->viewport()->mapToGlobal(at));
+            });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(new QLabel(U("双击一条记录，号码即填入被叫号码框。"), this), 1);
@@ -101,7 +108,8 @@ void HistoryWindow::Reload() {
     int row = 0;
     for (const CallRecord& r : records_) {
         const Text cells[] = {r.time, r.callee, r.name, r.caller, Gbk(OutcomeCaption(r.outcome))};
-        for (int col = 0; col < 5; ++col) list->setItem(row, col, new QTableWidgetItem(ToQ(cells[col])));
+        for (int col = 0; col < 5; ++col)
+            list->setItem(row, col, new QTableWidgetItem(ToQ(cells[col])));
         ++row;
     }
     list->setUpdatesEnabled(true);
@@ -128,7 +136,8 @@ void HistoryWindow::DeleteSelected() {
     history_.Remove(records_[static_cast<size_t>(row)]);
     Reload();
     // The next entry takes the deleted one's place, so Del can go on.
-    if (!records_.empty()) 超级列表框_通话记录->selectRow(std::min(row, static_cast<int>(records_.size()) - 1));
+    if (!records_.empty())
+        超级列表框_通话记录->selectRow(std::min(row, static_cast<int>(records_.size()) - 1));
 }
 
 void HistoryWindow::ClearAll() {
@@ -136,8 +145,8 @@ void HistoryWindow::ClearAll() {
     WindowGuard guard(this);
     int answer = kNo;
     if (!guard.Run([&] {
-            answer = platform_.MessageBox(Gbk("确定要清空全部通话记录吗？"), box::kYesNoButtons | box::kQuestionIcon,
-                                          Gbk("通话记录"));
+            answer = platform_.MessageBox(Gbk("确定要清空全部通话记录吗？"),
+                                          box::kYesNoButtons | box::kQuestionIcon, Gbk("通话记录"));
         }))
         return;
     if (answer != kYes) return;

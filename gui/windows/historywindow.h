@@ -14,9 +14,10 @@
 namespace zv {
 
 class HistoryWindow : public QWidget {
-public:
+  public:
     // mainWindow: where it is placed; choose: takes the number of the entry chosen.
-    HistoryWindow(Platform& platform, QWidget* mainWindow, std::function<void(const QString&)> choose);
+    HistoryWindow(Platform& platform, QWidget* mainWindow,
+                  std::function<void(const QString&)> choose);
 
     void Reload();
     // Double-click or Enter: the entry's number goes to the callee box, and the window closes.
@@ -34,10 +35,10 @@ public:
     QPushButton* 按钮_清空记录;
     QMenu* menuEntry;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     Platform& platform_;
     CallHistory history_;
     std::vector<CallRecord> records_; // as listed

@@ -21,15 +21,21 @@ namespace zv {
 
 namespace {
 
-bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+bool IsEnter(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
 
-void PumpEvents() { QCoreApplication::processEvents(); }
+void PumpEvents() {
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
-LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn, std::function<bool()> signedIn)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                           Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
+LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn,
+                         std::function<bool()> signedIn)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
       platform_(platform), onSignedIn_(std::move(onSignedIn)), signedIn_(std::move(signedIn)) {
     setObjectName(QStringLiteral("LoginWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -81,7 +87,8 @@ LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn, s
     标签_版本号 = ValueLabel(this, "标签_版本号", {264, 201, 65, 16});
     标签_版本号->setText(QStringLiteral("20110214001"));
 
-    for (QWidget* w : std::initializer_list<QWidget*>{画板_公告, 超级链接框_注册, 画板_验证码, 标签_版本号})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{画板_公告, 超级链接框_注册, 画板_验证码, 标签_版本号})
         w->setFocusPolicy(Qt::NoFocus);
     setTabOrder(编辑框_用户, 编辑框_密码);
     setTabOrder(编辑框_密码, 编辑框_验证码);
@@ -151,7 +158,9 @@ void LoginWindow::Open(const Text& account, const std::function<void()>& shown) 
     PumpEvents();
 }
 
-Text LoginWindow::Account() const { return FromQ(编辑框_用户->text()); }
+Text LoginWindow::Account() const {
+    return FromQ(编辑框_用户->text());
+}
 
 void LoginWindow::ShowBanner() {
     QFile f(QString::fromStdString(Proc().bannerPath));
@@ -164,7 +173,8 @@ void LoginWindow::ShowBanner() {
 
 void LoginWindow::ShowCaptcha(const Bytes& image) {
     QPixmap pm;
-    if (!image.empty() && pm.loadFromData(reinterpret_cast<const uchar*>(image.data()), static_cast<uint>(image.size())))
+    if (!image.empty() && pm.loadFromData(reinterpret_cast<const uchar*>(image.data()),
+                                          static_cast<uint>(image.size())))
         画板_验证码->setPixmap(pm);
     else
         画板_验证码->clear();
@@ -193,7 +203,9 @@ void LoginWindow::SignIn() {
         return;
     }
     PortalResult result;
-    if (!guard.Run([&] { result = PostLogin(PortalHost(), user, FromQ(编辑框_密码->text()), captcha); })) return;
+    if (!guard.Run(
+            [&] { result = PostLogin(PortalHost(), user, FromQ(编辑框_密码->text()), captcha); }))
+        return;
     if (result.accepted()) {
         if (!guard.Run([this] {
                 if (onSignedIn_) onSignedIn_();
@@ -230,8 +242,10 @@ void LoginWindow::RememberCredentials() {
         // Only a password that was remembered is looked for in the keyring.
         const bool wasRemembered = ReadSetting(keys::kRemember) == "1";
         WriteSetting(keys::kRemember, "0");
-        if (wasRemembered) ForgetPassword(previous);
-        else WriteSetting(keys::kPassword, "");
+        if (wasRemembered)
+            ForgetPassword(previous);
+        else
+            WriteSetting(keys::kPassword, "");
     }
 }
 

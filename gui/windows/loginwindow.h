@@ -12,11 +12,12 @@
 namespace zv {
 
 class LoginWindow : public QWidget {
-public:
+  public:
     // onSignedIn runs after a successful sign-in, before the window closes: it fills the
     // main window and unlocks it. signedIn tells, when the window closes, whether any sign-in
     // succeeded in this run; without one, closing ends the program.
-    LoginWindow(Platform& platform, std::function<void()> onSignedIn, std::function<bool()> signedIn);
+    LoginWindow(Platform& platform, std::function<void()> onSignedIn,
+                std::function<bool()> signedIn);
 
     // The opening steps: settings, focus, version, banner, captcha. Shows the window. An
     // account given (the one whose sign-in lapsed) takes the remembered one's place; the
@@ -46,14 +47,14 @@ public:
     static constexpr int kClientWidth = 333;
     static constexpr int kClientHeight = 219;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     void ShowCaptcha(const Bytes& image);
     void ShowBanner();
     void PositionChanged();

@@ -12,7 +12,9 @@ namespace zv {
 
 namespace {
 
-Text Count(size_t n) { return FromNumber(static_cast<long long>(n)); }
+Text Count(size_t n) {
+    return FromNumber(static_cast<long long>(n));
+}
 
 // What an import would do, as the question before it (or the note that it has nothing to do).
 Text ImportSummary(const ImportPlan& plan) {
@@ -28,10 +30,8 @@ Text ImportSummary(const ImportPlan& plan) {
         t += "\r\n另有 " + Count(plan.unchanged) + " 个与电话簿中的完全相同，不再导入。";
     if (plan.skipped() > 0) {
         const std::pair<size_t, const char*> reasons[] = {
-            {plan.noNumber, "没有号码 "},
-            {plan.noName, "没有姓名 "},
-            {plan.notGbk, "姓名含无法保存的字符 "},
-            {plan.unreadable, "无法识别的行 "},
+            {plan.noNumber, "没有号码 "},           {plan.noName, "没有姓名 "},
+            {plan.notGbk, "姓名含无法保存的字符 "}, {plan.unreadable, "无法识别的行 "},
             {plan.duplicates, "文件中重复 "},
         };
         t += "\r\n跳过 " + Count(plan.skipped()) + " 个：";
@@ -49,16 +49,23 @@ Text ImportSummary(const ImportPlan& plan) {
 Text ImportRefusal(ContactFileError error) {
     const char* why = "";
     switch (error) {
-    case ContactFileError::Unreadable: why = "无法读取这个文件"; break;
-    case ContactFileError::TooLarge: why = "文件太大（超过 10 MB）"; break;
+    case ContactFileError::Unreadable:
+        why = "无法读取这个文件";
+        break;
+    case ContactFileError::TooLarge:
+        why = "文件太大（超过 10 MB）";
+        break;
     case ContactFileError::NoNameColumn:
         why = "CSV 文件的标题行中没有姓名列（如“姓名”“name”）";
         break;
     case ContactFileError::NoNumberColumn:
         why = "CSV 文件的标题行中没有电话号码列（如“电话”“手机”“phone”）";
         break;
-    case ContactFileError::NoTel: why = "vCard 文件中没有电话号码（TEL）"; break;
-    case ContactFileError::None: break;
+    case ContactFileError::NoTel:
+        why = "vCard 文件中没有电话号码（TEL）";
+        break;
+    case ContactFileError::None:
+        break;
     }
     return Gbk(std::string(why) + "，没有导入任何联系人。");
 }
@@ -70,9 +77,11 @@ Text PathText(const Text& path) {
 
 } // namespace
 
-PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow, const QString& customerName,
+PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow,
+                                 const QString& customerName,
                                  std::function<void(const QString&)> dial)
-    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                               Qt::CustomizeWindowHint),
       platform_(platform), book_(Proc().phoneBookPath), dial_(std::move(dial)) {
     setObjectName(QStringLiteral("PhoneBookWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -90,7 +99,8 @@ PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow, const 
     item("删除联系人(&D)", &PhoneBookWindow::DeleteContact);
     menuEdit->addSeparator();
     MenuItem(menuEdit, "导出为CSV文件(&C)...", this, [this] { ExportContacts(ExportFormat::Csv); });
-    MenuItem(menuEdit, "导出为vCard文件(&V)...", this, [this] { ExportContacts(ExportFormat::VCard); });
+    MenuItem(menuEdit, "导出为vCard文件(&V)...", this,
+             [this] { ExportContacts(ExportFormat::VCard); });
 
     超级列表框_联系人 = new QTableWidget(0, 3, this);
     超级列表框_联系人->setObjectName(U("超级列表框_联系人"));
@@ -111,13 +121,15 @@ PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow, const 
     QFont small = 超级列表框_联系人->font();
     small.setPointSizeF(small.pointSizeF() - 1);
     超级列表框_联系人->setFont(small);
-    超级列表框_联系人->setStyleSheet(QStringLiteral("QTableWidget{color:rgb(0,136,255);background:white;}"));
+    超级列表框_联系人->setStyleSheet(
+        QStringLiteral("QTableWidget{color:rgb(0,136,255);background:white;}"));
     TipWhenElided(超级列表框_联系人);
     超级列表框_联系人->setContextMenuPolicy(Qt::CustomContextMenu);
     setCentralWidget(超级列表框_联系人);
-    connect(超级列表框_联系人, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        menuEdit->popup(超级列表框_联系人->viewport()->mapToGlobal(at));
-    });
+    connect(超级列表框_联系人, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                menuEdit->popup(超级列表框_联系人->viewport()->mapToGlobal(at));
+            });
     connect(超级列表框_联系人, &QTableWidget::cellDoubleClicked, this, [this] { DialSelected(); });
 
     PlaceNearParent(this, mainWindow);
@@ -143,7 +155,9 @@ void PhoneBookWindow::ReloadContactList() {
     超级列表框_联系人->setUpdatesEnabled(true);
 }
 
-Text PhoneBookWindow::StoredName(int row) const { return contacts_[static_cast<size_t>(row)].name; }
+Text PhoneBookWindow::StoredName(int row) const {
+    return contacts_[static_cast<size_t>(row)].name;
+}
 
 int PhoneBookWindow::SelectedRow() const {
     int first = -1;
@@ -192,7 +206,10 @@ void PhoneBookWindow::DeleteContact() {
     const Text name = StoredName(row);
     WindowGuard guard(this);
     int answer = kNo;
-    if (!guard.Run([&] { answer = platform_.MessageBox(Gbk("确定要删除选择联系人吗？"), box::kYesNoButtons | box::kInformationIcon); }))
+    if (!guard.Run([&] {
+            answer = platform_.MessageBox(Gbk("确定要删除选择联系人吗？"),
+                                          box::kYesNoButtons | box::kInformationIcon);
+        }))
         return;
     if (answer != kYes) return;
     book_.Remove(name);
@@ -233,8 +250,8 @@ void PhoneBookWindow::ExportContacts(ExportFormat format) {
 }
 
 AddContactWindow::AddContactWindow(Platform& platform, PhoneBookWindow* phoneBook)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
-                           Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
       platform_(platform), book_(phoneBook->book()), phoneBook_(phoneBook) {
     setObjectName(QStringLiteral("AddContactWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -280,16 +297,19 @@ void AddContactWindow::Refresh() {
 
 void AddContactWindow::SaveContact() {
     if (编辑框_联系人->text().isEmpty()) {
-        platform_.MessageBox(Gbk("联系人不能为空^^"), box::kOkButton | box::kStopIcon, Gbk("添加失败："));
+        platform_.MessageBox(Gbk("联系人不能为空^^"), box::kOkButton | box::kStopIcon,
+                             Gbk("添加失败："));
         return;
     }
     // The file cannot hold a name of blanks only: it would be lost without a word.
     if (编辑框_联系人->text().trimmed().isEmpty()) {
-        platform_.MessageBox(Gbk("联系人不能只有空格^^"), box::kOkButton | box::kStopIcon, Gbk("添加失败："));
+        platform_.MessageBox(Gbk("联系人不能只有空格^^"), box::kOkButton | box::kStopIcon,
+                             Gbk("添加失败："));
         return;
     }
     if (编辑框_号码->text().isEmpty()) {
-        platform_.MessageBox(Gbk("号码不能为空^^"), box::kOkButton | box::kStopIcon, Gbk("添加失败："));
+        platform_.MessageBox(Gbk("号码不能为空^^"), box::kOkButton | box::kStopIcon,
+                             Gbk("添加失败："));
         return;
     }
     // An edited contact whose name still reads as it did keeps the name's bytes as stored, also
@@ -307,8 +327,9 @@ void AddContactWindow::ImportContacts() {
     WindowGuard guard(this);
     Text chosen;
     if (!guard.Run([&] {
-            platform_.MessageBox(Gbk("支持文本文件，格式如下：\r\n姓名=号码\r\n姓名=号码\r\n姓名=号码"),
-                                 box::kOkButton | box::kInformationIcon);
+            platform_.MessageBox(
+                Gbk("支持文本文件，格式如下：\r\n姓名=号码\r\n姓名=号码\r\n姓名=号码"),
+                box::kOkButton | box::kInformationIcon);
         }))
         return;
     if (!guard.Run([&] { chosen = platform_.OpenFileName(this, Text(), Text()); })) return;

@@ -21,7 +21,7 @@ namespace zv {
 class AddContactWindow;
 
 class PhoneBookWindow : public QMainWindow {
-public:
+  public:
     // mainWindow: where it is placed; customerName: the caption's first part; dial: takes the
     // number a double-click chose.
     PhoneBookWindow(Platform& platform, QWidget* mainWindow, const QString& customerName,
@@ -45,7 +45,7 @@ public:
     QMenu* menuEdit;
     QTableWidget* 超级列表框_联系人;
 
-private:
+  private:
     AddContactWindow* OpenAddWindow();
     Platform& platform_;
     PhoneBook book_;
@@ -55,7 +55,7 @@ private:
 };
 
 class AddContactWindow : public QWidget {
-public:
+  public:
     AddContactWindow(Platform& platform, PhoneBookWindow* phoneBook);
     // Opens the window on a contact to edit; with an empty contact, confirming adds.
     void Edit(const Contact& contact);
@@ -75,12 +75,12 @@ public:
     QPushButton* 按钮_被添加;
     Text fileName; // the import dialog's file name, kept across a cancel
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
-private:
+  private:
     void Refresh();
     Platform& platform_;
     PhoneBook book_;

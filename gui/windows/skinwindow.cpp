@@ -38,7 +38,9 @@ QStringList SkinFiles(const Text& shipped, const Text& own) {
     return out;
 }
 
-QStringList SkinFiles() { return SkinFiles(Proc().skinsFolder, Proc().userSkinsFolder); }
+QStringList SkinFiles() {
+    return SkinFiles(Proc().skinsFolder, Proc().userSkinsFolder);
+}
 
 SkinWindow::SkinWindow(const QPoint& mouse, int buttonWidth)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -63,9 +65,23 @@ SkinWindow::SkinWindow(const QPoint& mouse, int buttonWidth)
     };
     const Row rows[] = {
         {&标签_色调, "标签4", "色调:", {8, 25, 36, 16}, &滑块_色调, "SD", {44, 21, 125, 24}, 180},
-        {&标签_饱和度, "标签2", "饱和度:", {2, 51, 42, 24}, &滑块_饱和度, "BHD", {44, 52, 125, 24}, 100},
+        {&标签_饱和度,
+         "标签2",
+         "饱和度:",
+         {2, 51, 42, 24},
+         &滑块_饱和度,
+         "BHD",
+         {44, 52, 125, 24},
+         100},
         {&标签_亮度, "标签3", "亮度:", {8, 83, 36, 24}, &滑块_亮度, "LD", {44, 83, 125, 24}, 100},
-        {&标签_透明度, "标签5", "透明度:", {2, 114, 42, 24}, &滑块_透明度, "AERO_1", {44, 114, 125, 24}, 255},
+        {&标签_透明度,
+         "标签5",
+         "透明度:",
+         {2, 114, 42, 24},
+         &滑块_透明度,
+         "AERO_1",
+         {44, 114, 125, 24},
+         255},
     };
     for (const Row& r : rows) {
         *r.label = Make<QLabel>(分组框_色调, r.labelName, r.labelPlace);

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c.name.find('\n') != Text::npos || c.number.find('\n') != Text::npos) std::abort();
     // Either export of what was imported reads back.
     bool numbered = false;
-    for (const Contact& c : listed) numbered = numbered || !c.number.empty();
+    for (const Contact& c : listed)
+        numbered = numbered || !c.number.empty();
     for (ExportFormat format : {ExportFormat::Csv, ExportFormat::VCard})
         if (numbered &&
             ParseContactFile(ContactFileBytes(listed, format)).error != ContactFileError::None)

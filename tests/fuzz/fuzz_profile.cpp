@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     const TextList sections = ListProfileSections(Path());
-    for (const Text& s : sections) ReadProfileValue(Path(), s, "k");
+    for (const Text& s : sections)
+        ReadProfileValue(Path(), s, "k");
     // Take the first line of the input as a name and a value to write.
     const size_t cut = bytes.find('\n');
     const Text name = bytes.substr(0, std::min<size_t>(cut, 40));
@@ -36,11 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (char& c : expected)
             if (c == '\r' || c == '\n') c = ' ';
         auto blank = [](char c) { return c == ' ' || (c >= 9 && c <= 13); };
-        while (!expected.empty() && blank(expected.front())) expected.erase(0, 1);
-        while (!expected.empty() && blank(expected.back())) expected.pop_back();
+        while (!expected.empty() && blank(expected.front()))
+            expected.erase(0, 1);
+        while (!expected.empty() && blank(expected.back()))
+            expected.pop_back();
         if (expected.size() > kMaxProfileValue) expected.resize(kMaxProfileValue);
         Text trimmedSection = section;
-        while (!trimmedSection.empty() && static_cast<unsigned char>(trimmedSection.front()) <= 0x20)
+        while (!trimmedSection.empty() &&
+               static_cast<unsigned char>(trimmedSection.front()) <= 0x20)
             trimmedSection.erase(0, 1);
         if (!trimmedSection.empty() && ReadProfileValue(Path(), section, "fuzzkey") != expected &&
             expected.find('"') == Text::npos && expected.find('\'') == Text::npos)

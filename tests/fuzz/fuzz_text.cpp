@@ -16,18 +16,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t a = all.find('\x01');
     const size_t b = a == std::string::npos ? a : all.find('\x01', a + 1);
     const Text text = all.substr(0, a);
-    const Text left = a == std::string::npos ? "<td>" : all.substr(a + 1, b == std::string::npos ? b : b - a - 1);
+    const Text left =
+        a == std::string::npos ? "<td>" : all.substr(a + 1, b == std::string::npos ? b : b - a - 1);
     const Text right = b == std::string::npos ? "</td>" : all.substr(b + 1);
 
     const long at = Find(text, left, static_cast<long>(size % 7) - 2, size % 2);
     if (at != -1 && (at < 1 || static_cast<size_t>(at) > text.size() + 1)) std::abort();
-    if (at > 0 && !left.empty() && !(size % 2) && text.compare(static_cast<size_t>(at - 1), left.size(), left) != 0)
+    if (at > 0 && !left.empty() && !(size % 2) &&
+        text.compare(static_cast<size_t>(at - 1), left.size(), left) != 0)
         std::abort();
     // The pieces with the delimiter between them give the text back (less a final delimiter).
     const TextList pieces = Split(text, left);
     if (!left.empty() && !text.empty()) {
         Text joined;
-        for (size_t i = 0; i < pieces.size(); ++i) joined += (i ? left : Text()) + pieces[i];
+        for (size_t i = 0; i < pieces.size(); ++i)
+            joined += (i ? left : Text()) + pieces[i];
         if (joined != text && joined + left != text) std::abort();
     }
     bool found = false;

@@ -17,7 +17,7 @@ struct BoxCall {
 };
 
 class FakePlatform : public zv::Platform {
-public:
+  public:
     int MessageBox(const zv::Text& text, int style, const zv::Text& title = {}) override {
         boxes.push_back({text, style, title});
         if (onBox) onBox(boxes.back());
@@ -53,7 +53,9 @@ public:
     void EndProgram() override { ++ends; }
     bool Ending() const override { return ends > 0; }
     bool TrayAvailable() const override { return trayAvailable; }
-    void Notify(const zv::Text& title, const zv::Text& text) override { notices.push_back({title, text}); }
+    void Notify(const zv::Text& title, const zv::Text& text) override {
+        notices.push_back({title, text});
+    }
 
     std::vector<BoxCall> boxes;
     std::deque<int> answers;

@@ -16,7 +16,8 @@ std::vector<std::string> RawRequest::headerLines() const {
     size_t pos = head.find("\r\n");
     while (pos != std::string::npos && pos + 2 < head.size()) {
         const size_t next = head.find("\r\n", pos + 2);
-        std::string line = head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
+        std::string line =
+            head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
         if (!line.empty()) out.push_back(line);
         pos = next;
     }
@@ -28,7 +29,8 @@ std::string RawRequest::header(const std::string& name) const {
         const auto colon = line.find(':');
         if (colon == name.size() && strncasecmp(line.c_str(), name.c_str(), name.size()) == 0) {
             size_t v = colon + 1;
-            while (v < line.size() && line[v] == ' ') ++v;
+            while (v < line.size() && line[v] == ' ')
+                ++v;
             return line.substr(v);
         }
     }
@@ -59,7 +61,9 @@ RawServer::RawServer(Handler handler) : handler_(std::move(handler)) {
     thread_ = std::thread([this] { Serve(); });
 }
 
-RawServer::~RawServer() { Stop(); }
+RawServer::~RawServer() {
+    Stop();
+}
 
 void RawServer::Stop() {
     if (stopping_.exchange(true)) return;
@@ -71,7 +75,8 @@ void RawServer::Stop() {
         std::lock_guard<std::mutex> lock(mu_);
         clients.swap(clients_);
     }
-    for (auto& t : clients) t.join();
+    for (auto& t : clients)
+        t.join();
 }
 
 std::string RawServer::url(const std::string& path) const {
@@ -127,10 +132,12 @@ void RawServer::HandleClient(int fd) {
     const RawReply reply = handler_(req);
     const size_t step = reply.chunk ? reply.chunk : reply.bytes.size();
     for (size_t off = 0; off < reply.bytes.size() && !stopping_; off += step) {
-        ::send(fd, reply.bytes.data() + off, std::min(step, reply.bytes.size() - off), MSG_NOSIGNAL);
+        ::send(fd, reply.bytes.data() + off, std::min(step, reply.bytes.size() - off),
+               MSG_NOSIGNAL);
         if (reply.chunkDelayMs) ::usleep(reply.chunkDelayMs * 1000);
     }
-    for (int waited = 0; waited < reply.stallMsBeforeClose && !stopping_; waited += 10) ::usleep(10000);
+    for (int waited = 0; waited < reply.stallMsBeforeClose && !stopping_; waited += 10)
+        ::usleep(10000);
     ::shutdown(fd, SHUT_WR);
     ::close(fd);
 }

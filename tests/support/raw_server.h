@@ -16,7 +16,7 @@ struct RawRequest {
     std::string head; // request line and header lines, up to the blank line
     std::string body;
     std::string requestLine() const { return head.substr(0, head.find("\r\n")); }
-    std::vector<std::string> headerLines() const; // without the request line
+    std::vector<std::string> headerLines() const;      // without the request line
     std::string header(const std::string& name) const; // value of the first such line, or ""
     bool hasHeader(const std::string& name) const;
 };
@@ -31,7 +31,7 @@ struct RawReply {
 };
 
 class RawServer {
-public:
+  public:
     using Handler = std::function<RawReply(const RawRequest&)>;
     explicit RawServer(Handler handler);
     ~RawServer();
@@ -40,7 +40,7 @@ public:
     std::vector<RawRequest> requests();
     void Stop();
 
-private:
+  private:
     void Serve();
     void HandleClient(int fd);
     Handler handler_;

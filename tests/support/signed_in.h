@@ -8,10 +8,11 @@
 namespace zvtest {
 
 class SignedInTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
-        main = new zv::MainWindow(platform, {QStringLiteral("zorvane")}, zv::MainWindow::Build::LoginFirst);
+        main = new zv::MainWindow(platform, {QStringLiteral("zorvane")},
+                                  zv::MainWindow::Build::LoginFirst);
         main->Start();
         main->show();
         zv::LoginWindow* login = main->loginWindow();

@@ -19,8 +19,7 @@
 namespace zvtest {
 
 // Lets events run (deferred deletions included) until the condition holds or time runs out.
-template <typename Condition>
-bool WaitFor(Condition condition, int ms = 5000) {
+template <typename Condition> bool WaitFor(Condition condition, int ms = 5000) {
     QElapsedTimer t;
     t.start();
     while (!condition()) {
@@ -33,7 +32,8 @@ bool WaitFor(Condition condition, int ms = 5000) {
 }
 
 // Qt Test's QTRY_* macros report to Qt Test, not to this runner; these report here.
-#define ZV_WAIT(cond) ASSERT_TRUE(zvtest::WaitFor([&] { return bool(cond); })) << "waited for: " #cond
+#define ZV_WAIT(cond)                                                                              \
+    ASSERT_TRUE(zvtest::WaitFor([&] { return bool(cond); })) << "waited for: " #cond
 #define ZV_WAIT_EQ(a, b)                                                                           \
     do {                                                                                           \
         zvtest::WaitFor([&] { return (a) == (b); });                                               \
@@ -41,7 +41,7 @@ bool WaitFor(Condition condition, int ms = 5000) {
     } while (0)
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/zvwindowXXXXXX";
         dir = mkdtemp(tmpl);
@@ -60,7 +60,8 @@ protected:
         QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (!w->parent()) windows.append(w);
-        for (const auto& w : windows) delete w.data();
+        for (const auto& w : windows)
+            delete w.data();
         QCoreApplication::processEvents();
         portal.Stop();
         std::system(("rm -rf '" + dir + "'").c_str());
