@@ -516,10 +516,10 @@ struct DevPortal::Impl {
             res.set_content(body, type);
             return;
         case Fault::NotGb2312:
-            // 們 is in GBK but not in GB2312; the markers stand beside it.
-            body = Page(
-                "Zorvane",
-                "<p>們 帐户资料管理 请等待电话接通 设置基本参数成功 新增对象成功 修改密码成功</p>");
+            // 們 is in GBK but not in GB2312, the emoji in neither; the markers stand beside them.
+            body = Page("Zorvane",
+                        "<p>們\xF0\x9F\x98\x80 帐户资料管理 请等待电话接通 设置基本参数成功 "
+                        "新增对象成功 修改密码成功</p>");
             res.set_content(body, type);
             return;
         case Fault::Huge: {

@@ -62,7 +62,7 @@ enum class Fault {
     Stall,     // accept and never answer
     Cut,       // promise a length, send half, close
     NotUtf8,   // a body that is not valid UTF-8
-    NotGb2312, // a body holding a character GB2312 lacks
+    NotGb2312, // a body holding characters GB2312 and GBK lack, beside every marker
     Huge,      // a body larger than 16 MiB
     Slow,      // the normal reply in small pieces with pauses
 };

@@ -60,7 +60,7 @@ PortalResult JudgeReply(const WebReply& reply, ReplyPart part, const char* toSet
     const Text text =
         part == ReplyPart::Body ? PageBody(reply.body, &found) : BytesToText(reply.body);
     // A page without a body is a page all the same; only text that does not convert is damaged.
-    const Text converted = found ? BytesToText(ConvertCharset(text, "UTF-8", toSet)) : Text();
+    const Text converted = found ? BytesToText(PageToGbk(text, toSet)) : Text();
     const bool readable = !found || text.empty() || !converted.empty();
     const bool holds = Find(converted, Gbk(marker), 1) > 0;
     if (!holds && IsSignInPage(reply)) return {Verdict::SignedOut, reply.end};

@@ -38,7 +38,8 @@ Text PageBody(const Bytes& page, bool* found = nullptr);
 
 // Judges a reply by the portal's success marker (a UTF-8 literal), searched in the reply's
 // body (the text between "<body>" and "</body>") or in the whole reply, after converting it
-// from UTF-8 to toSet ("GB2312" or "char"). The sign-in page in its place is SignedOut.
+// from UTF-8 to toSet ("GB2312" or "char") as PageToGbk does: a character GBK lacks does not
+// hide the marker. The sign-in page in its place is SignedOut.
 enum class ReplyPart { Body, Whole };
 PortalResult JudgeReply(const WebReply& reply, ReplyPart part, const char* toSet,
                         const char* markerUtf8);

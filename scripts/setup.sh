@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-multimedia-dev libgl1-mesa-dev qtkeychain-qt6-dev libsecret-1-0
   libcurl4-openssl-dev libcpp-httplib-dev libjpeg62-turbo-dev zlib1g-dev

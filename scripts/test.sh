@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: the unit and window tests, the fault
-# matrix, the end-to-end run under Xvfb, the package and the installed client, the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each fuzz
-# target.
+# Sets up the machine, builds, and runs every test: the formatting check, the unit and window
+# tests, the fault matrix, the end-to-end run under Xvfb, the package and the installed client,
+# the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run
+# of each fuzz target.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 ZORVANE_FUZZ=1 "$root/scripts/setup.sh"
@@ -13,6 +13,9 @@ count() { # the ctest summary in $1: adds its count of tests
   n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$1" | tail -1)
   total=$((total + ${n:-0}))
 }
+
+echo "== formatting"
+bash "$root/scripts/check-format.sh"
 
 echo "== build and test"
 ZORVANE_BUILD_DIR="$build" "$root/scripts/build.sh"

@@ -133,7 +133,7 @@ bool ListFollowsPortal(MainWindow* m, const zvdev::DevPortal& portal,
     return shown == PortalNumbers(portal) || shown == before;
 }
 
-// With a reply that converts to GBK the marker in it counts: only "not GB2312" replies do.
+// A reply with characters GB2312 or GBK lacks still reads, and the marker in it counts.
 bool ConvertsToGbk(Fault f) {
     return f == Fault::NotGb2312;
 }
@@ -171,6 +171,8 @@ std::vector<Case> Cases() {
              login->编辑框_密码->setText(QStringLiteral("zorvane8"));
              login->编辑框_验证码->setText(QString::fromStdString(portal.lastCaptcha()));
              login->SignIn();
+             // A page with a character GB2312 lacks reads all the same: the marker is there.
+             if (ConvertsToGbk(f)) return p.boxes.empty() && m->signedIn();
              return OneBox(p, "登陆失败,请检查输入是否全部正确!" + Reason(f), 112) &&
                     !m->signedIn() && login->按钮_登录->isEnabled() &&
                     login->编辑框_验证码->text().isEmpty();
@@ -181,6 +183,9 @@ std::vector<Case> Cases() {
              QLabel* balance = m->findChild<QLabel*>(U("标签_余额"));
              const QString before = balance->text();
              QTest::mouseClick(m->dialTab->按钮_刷新, Qt::LeftButton);
+             // A page that reads but holds none of the account's markers shows the failure
+             // texts in the labels.
+             if (ConvertsToGbk(f)) return p.boxes.empty() && balance->text() == U("失败 元");
              const bool told = f == Fault::None ? Lapsed(m, p) : BoxesAre(p, {RefreshFailed(f)});
              return told && balance->text() == before;
          },
@@ -344,7 +349,9 @@ TEST_F(FaultMatrix, EveryOperationUnderEveryFault) {
                 1000);
             ok = ok && (!m->signedIn() || QApplication::activeModalWidget() == nullptr) &&
                  m->isEnabled();
-            ok = ok && ReadFile(Proc().settingsPath) == configBefore &&
+            // A sign-in that succeeded remembers the account, as any sign-in does.
+            const bool signedInHere = !c.needsSignIn && m->signedIn();
+            ok = ok && (ReadFile(Proc().settingsPath) == configBefore || signedInHere) &&
                  ReadFile(Proc().phoneBookPath) == bookBefore;
             EXPECT_TRUE(ok) << c.operation << " under " << ColumnName(f);
             held += ok;

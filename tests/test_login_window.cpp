@@ -465,7 +465,7 @@ TEST_F(LoginTest, AnOverviewThatDoesNotConvertLeavesTheWindowAsItWas) {
     QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
     ASSERT_TRUE(SignedIn());
     const QString balance = Label("标签_余额")->text();
-    for (auto fault : {zvdev::Fault::NotGb2312, zvdev::Fault::NotUtf8, zvdev::Fault::Cut}) {
+    for (auto fault : {zvdev::Fault::NotUtf8, zvdev::Fault::Cut}) {
         portal.SetFault("/views/myzorvane/main.jsp", fault);
         main->RefreshAccountOverview();
         EXPECT_EQ(Label("标签_余额")->text(), balance) << zvdev::FaultName(fault);
