@@ -472,7 +472,10 @@ struct DevPortal::Impl {
             bool known = false;
             for (const Forward& f : account.forwards)
                 known = known || f.number == caller;
-            if (Param(form, "customerId") != account.customerId || !known || callee.empty())
+            // The portal dials digits, "-", "*" and "#" only: blanks, "+" and brackets are refused.
+            const bool dialable =
+                !callee.empty() && callee.find_first_not_of("0123456789-*#") == std::string::npos;
+            if (Param(form, "customerId") != account.customerId || !known || !dialable)
                 return Result("呼叫失败");
             account.calls.push_back(Call{caller, callee});
             return Result("呼叫已发起，请等待电话接通");

@@ -1,6 +1,7 @@
 #include "store/contactfile.h"
 
 #include "net/charset.h"
+#include "net/phonenumber.h"
 #include "store/contactformats.h"
 #include "store/files.h"
 #include "store/profile.h"
@@ -132,6 +133,20 @@ ContactFile ReadContactFile(const Text& path) {
     return ParseContactFile(bytes);
 }
 
+namespace {
+enum class Fix { None, Normalized, Undialable };
+// Most numbers are digits already: only the others are read as a person's writing.
+Fix Dialable(Text& number) {
+    const Text trimmed = TrimSpaces(TrimBlanks(number));
+    if (trimmed.empty() || trimmed.find_first_not_of("0123456789-") == Text::npos) return Fix::None;
+    const Text dialable = NormalizedNumber(trimmed);
+    if (dialable.empty()) return Fix::Undialable;
+    if (dialable == trimmed) return Fix::None;
+    number = dialable;
+    return Fix::Normalized;
+}
+} // namespace
+
 ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book) {
     ImportPlan plan;
     plan.noNumber = file.noNumber;
@@ -182,6 +197,7 @@ ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book) {
     for (size_t i = 0; i < all.size(); ++i) {
         if (!first[i]) continue;
         Contact& c = all[i];
+        const Fix fix = Dialable(c.number);
         const auto it = existing.empty() ? existing.end() : existing.find(keys[i]);
         if (it == existing.end()) {
             ++plan.added;
@@ -192,6 +208,8 @@ ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book) {
         } else {
             ++plan.changed;
         }
+        plan.normalized += fix == Fix::Normalized;
+        plan.undialable += fix == Fix::Undialable;
         plan.writes.push_back(std::move(c));
     }
     return plan;

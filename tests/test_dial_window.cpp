@@ -36,11 +36,34 @@ TEST_F(DialTest, PlaceCallSendsTheThreeValuesAndTellsTheOutcome) {
     EXPECT_EQ(dial()->编辑框_被叫号码->text(), QStringLiteral("13900001111"));
     EXPECT_EQ(main->focusWidget(), dial()->编辑框_被叫号码);
 
-    // The form's own bytes in the callee box stay inside its field.
-    dial()->编辑框_被叫号码->setText(QStringLiteral("139&compere=1"));
-    dial()->PlaceCall();
-    EXPECT_EQ(Calls().back().body, "customerId=20460&compere=13812345678&joins=139%26compere%3D1");
-    EXPECT_EQ(portal.account().calls.back().callee, "139&compere=1");
+    // Written as people write it, the number goes out as the portal takes it, and the box shows
+    // so; what cannot be dialled is refused with the number quoted, and nothing is sent.
+    const struct {
+        QString written;
+        const char* sent; // nullptr: refused
+    } numbers[] = {
+        {U("+86 138 0000 0016"), "13800000016"},
+        {U("１３８００００００１６"), "13800000016"}, // full-width, as copied from Chinese text
+        {U("(0571) 8800-0026"), "05718800-0026"},
+        {U("139&compere=1"), nullptr},
+    };
+    for (const auto& n : numbers) {
+        platform.boxes.clear();
+        const size_t before = Calls().size();
+        dial()->编辑框_被叫号码->setText(n.written);
+        dial()->PlaceCall();
+        if (n.sent) {
+            ASSERT_EQ(Calls().size(), before + 1) << n.sent;
+            EXPECT_EQ(Calls().back().body,
+                      std::string("customerId=20460&compere=13812345678&joins=") + n.sent);
+            EXPECT_EQ(dial()->编辑框_被叫号码->text(), QString::fromLatin1(n.sent));
+        } else {
+            EXPECT_EQ(Calls().size(), before);
+            ASSERT_EQ(platform.boxes.size(), 1u);
+            EXPECT_NE(platform.boxes[0].text.find(FromQ(n.written)), std::string::npos);
+            EXPECT_EQ(platform.boxes[0].title, Gbk("无法拨打"));
+        }
+    }
 
     // Refused: the failure message. Cut, or answered with bytes that are not UTF-8: the
     // portal has placed the call all the same, so the outcome is unknown, not a failure.
@@ -56,6 +79,7 @@ TEST_F(DialTest, PlaceCallSendsTheThreeValuesAndTellsTheOutcome) {
         {zvdev::Fault::Cut, "拨打结果未知，请勿重复拨打，请稍候留意来电", 48, "结果未知", 1},
         {zvdev::Fault::NotUtf8, "拨打结果未知，请勿重复拨打，请稍候留意来电", 48, "结果未知", 1},
     };
+    dial()->编辑框_被叫号码->setText(QStringLiteral("13900001111"));
     for (const Row& r : rows) {
         const size_t calls = portal.account().calls.size();
         portal.SetFault("/views/contact.mvc", r.fault);
@@ -444,6 +468,34 @@ TEST_F(PhoneBookTest, TheImportAsksFirstAndWritesOnlyAfterYesInOneReplacement) {
     EXPECT_EQ(Cell(2, 0) + "|" + Cell(2, 1) + "|" + Cell(2, 2), U("张三|13900000003|"));
     EXPECT_EQ(Cell(3, 0) + "|" + Cell(3, 1) + "|" + Cell(3, 2), U("李四|13900000002|20002"));
     ZV_WAIT(book->addWindow() == nullptr);
+}
+
+// A phone's export holds numbers as people write them: the preview says it tidied them, and a
+// contact double-clicked dials as the portal takes the number.
+TEST_F(PhoneBookTest, AnImportedPhoneNumberDialsAsThePortalTakesIt) {
+    const std::string file = dir + "/phone.vcf";
+    std::ofstream(file, std::ios::binary)
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:王喆\r\nTEL;TYPE=CELL:+86 138 0000 0016\r\n"
+           "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:总机\r\nTEL:分机 12\r\nEND:VCARD\r\n";
+    Open();
+    platform.files = {file};
+    platform.answers = {kYes};
+    book->ImportContacts();
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(platform.boxes[1].text,
+              Gbk("将导入 2 个联系人：新增 2 个，更新 0 个。\r\n"
+                  "号码已整理 1 个：去掉了空格、括号、“+86”等，可直接拨打。\r\n"
+                  "另有 1 个号码无法拨打，将按原样导入。\r\n"
+                  "确定导入吗？"));
+    ASSERT_EQ(RowCount(), 2);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("13800000016"));
+    Select({0});
+    emit book->超级列表框_联系人->cellDoubleClicked(0, 0);
+    EXPECT_EQ(dial()->编辑框_被叫号码->text(), QStringLiteral("13800000016"));
+    platform.boxes.clear();
+    QTest::mouseClick(dial()->按钮_拨打, Qt::LeftButton);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(portal.account().calls.back().callee, "13800000016");
 }
 
 TEST_F(PhoneBookTest, AFileThatCannotBeImportedSaysWhyAndChangesNothing) {

@@ -6,6 +6,7 @@
 #include "gui/main/balancewatch.h"
 #include "gui/main/outcome.h"
 #include "gui/main/page.h"
+#include "net/phonenumber.h"
 #include "portal/operations.h"
 #include "store/callhistory.h"
 #include "store/phonebook.h"
@@ -126,7 +127,31 @@ QString DialTab::CustomerName() const {
 }
 
 void DialTab::PutCallee(const QString& number) {
-    编辑框_被叫号码->setText(number);
+    // As the portal takes it, where it can be dialled; else as given, and dialling says why.
+    const Text dialable = NormalizedNumber(FromQ(number));
+    编辑框_被叫号码->setText(dialable.empty() ? number : ToQ(dialable));
+}
+
+bool DialTab::TidyCallee(Text& number) {
+    const QString written = 编辑框_被叫号码->text();
+    number.clear();
+    if (written.isEmpty()) return true;
+    number = NormalizedNumber(FromQ(written));
+    if (number.empty()) {
+        WindowGuard guard(this);
+        if (!guard.Run([&] {
+                platform_.MessageBox(
+                    Gbk("无法拨打“") + FromQ(written) +
+                        Gbk("”：号码只能由数字和“-”“*”“#”组成，开头可以是“+86”或“0086”。"),
+                    box::kOkButton | box::kExclamationIcon, Gbk("无法拨打"));
+            }))
+            return false;
+        编辑框_被叫号码->setFocus();
+        return false;
+    }
+    // What goes to the portal is what the box shows.
+    if (ToQ(number) != written) 编辑框_被叫号码->setText(ToQ(number));
+    return true;
 }
 
 void DialTab::FocusCallee() {
@@ -147,7 +172,11 @@ void DialTab::Refresh() {
 }
 
 void DialTab::PlaceCall() {
-    const Text callee = FromQ(编辑框_被叫号码->text());
+    Text number;
+    if (TidyCallee(number)) PlaceCallTo(number);
+}
+
+void DialTab::PlaceCallTo(const Text& callee) {
     if (!callee.empty()) {
         WindowGuard guard(this);
         PortalResult result;
@@ -174,14 +203,19 @@ void DialTab::PlaceCall() {
 }
 
 void DialTab::ConfirmCall(int extraStyle) {
+    Text number;
+    if (!TidyCallee(number)) return;
     WindowGuard guard(this);
     int answer = kNo;
+    asking_ = true;
     if (!guard.Run([&] {
             answer = platform_.MessageBox(Gbk("确认拨打？"),
                                           box::kYesNoButtons | box::kInformationIcon | extraStyle);
         }))
         return;
-    if (answer == kYes) PlaceCall();
+    asking_ = false;
+    // Yes places the number the question was about, whatever reached the box meanwhile.
+    if (answer == kYes) PlaceCallTo(number);
 }
 
 void DialTab::AppendKey(const QPushButton* key) {

@@ -24,7 +24,8 @@ class DialTab : public QWidget {
     void ShowBalanceLow(bool low);
     // The greeting's name, as the phone book's caption takes it.
     QString CustomerName() const;
-    // A number to dial, in place of what the callee box held; the person still dials.
+    // A number to dial, in place of what the callee box held, as the portal takes it; the
+    // person still dials.
     void PutCallee(const QString& number);
     void FocusCallee();
     // "/free": a caller number that is not in the list may be typed, and is sent as typed.
@@ -32,10 +33,14 @@ class DialTab : public QWidget {
 
     // "刷新显示": reads the account again and tells when it could not.
     void Refresh();
+    // Dials what the callee box holds, as the portal takes it (shown so in the box first); a
+    // number that cannot be dialled is refused with a message that quotes it.
     void PlaceCall();
     // Asks "确认拨打？" and places the call on Yes: Enter in the callee box, and a number
     // handed over from a link. extraStyle may make No the default.
     void ConfirmCall(int extraStyle = 0);
+    // True while "确认拨打？" is open.
+    bool Asking() const { return asking_; }
     void AppendKey(const QPushButton* key);
     void DeleteClicked();
     void DeleteRightReleased();
@@ -73,8 +78,13 @@ class DialTab : public QWidget {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    // The callee box's text as the portal takes it, shown so; false when it cannot be dialled
+    // (the person is told). An empty box gives an empty number.
+    bool TidyCallee(Text& number);
+    void PlaceCallTo(const Text& callee);
     Platform& platform_;
     TabHost& host_;
+    bool asking_ = false;
 };
 
 } // namespace zv

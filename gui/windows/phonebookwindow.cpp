@@ -26,6 +26,11 @@ Text ImportSummary(const ImportPlan& plan) {
     } else {
         t = "文件中没有需要导入的联系人。";
     }
+    if (plan.normalized > 0)
+        t += "\r\n号码已整理 " + Count(plan.normalized) +
+             " 个：去掉了空格、括号、“+86”等，可直接拨打。";
+    if (plan.undialable > 0)
+        t += "\r\n另有 " + Count(plan.undialable) + " 个号码无法拨打，将按原样导入。";
     if (plan.unchanged > 0)
         t += "\r\n另有 " + Count(plan.unchanged) + " 个与电话簿中的完全相同，不再导入。";
     if (plan.skipped() > 0) {
