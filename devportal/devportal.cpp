@@ -400,6 +400,9 @@ struct DevPortal::Impl {
             const int i = ForwardIndex(Param(form, "id"));
             const std::string number = Param(form, "phoneno");
             if (i < 0 || !IsDigits(number)) return Result("修改失败");
+            for (const Forward& f : account.forwards)
+                if (f.number == number && f.id != account.forwards[static_cast<size_t>(i)].id)
+                    return Result("修改失败：号码已存在");
             account.forwards[static_cast<size_t>(i)].number = number;
             account.forwards[static_cast<size_t>(i)].memo = Param(form, "memo");
             return Result("修改成功");

@@ -102,15 +102,6 @@ bool Lapsed(MainWindow* m, const zvtest::FakePlatform& p) {
     return BoxesAre(p, {kLapsed}) && LoginReopened(m);
 }
 
-// What an operation without a message of its own shows: nothing, unless the refresh after it
-// could not read the account page (the portal is down, or the sign-in lapsed).
-bool TheRefreshAfterTells(MainWindow* m, const zvtest::FakePlatform& p, Fault f,
-                          std::vector<Box> before = {}) {
-    if (f == Fault::None) before.push_back(kLapsed);
-    if (f == Fault::Refuse) before.push_back(RefreshFailed(f));
-    return BoxesAre(p, before) && (f != Fault::None || LoginReopened(m));
-}
-
 std::vector<QString> ListTexts(QListWidget* l) {
     std::vector<QString> out;
     for (int i = 0; i < l->count(); ++i)
@@ -151,14 +142,27 @@ bool UnknownBox(const zvtest::FakePlatform& p, const char* text) {
     return OneBox(p, text, 48) && p.boxes[0].title == Gbk("结果未知");
 }
 
-// Moves the second number to the top or one place up: no message of its own, and the list
-// follows.
+// A forwarding change says what happened, judged by the list read afresh: done, or failed and
+// why; an expired sign-in says that instead.
+bool ChangeTold(MainWindow* m, const zvtest::FakePlatform& p, Fault f, const std::string& action,
+                bool done, std::vector<Box> before = {}) {
+    if (f == Fault::None) {
+        before.push_back(kLapsed);
+        return BoxesAre(p, before) && LoginReopened(m);
+    }
+    before.push_back(done ? Box{action + "成功！", 64} : Box{action + "失败！" + Reason(f), 48});
+    return BoxesAre(p, before);
+}
+
+// Moves the second number to the top or one place up.
 auto MoveSecond(bool toTop) {
     return [toTop](auto&, MainWindow* m, auto& p, auto& portal, Fault f) {
         const auto before = ListTexts(m->settingsTab->列表框_转接号码);
         m->settingsTab->列表框_转接号码->setCurrentRow(1);
         m->settingsTab->MoveSelected(toTop);
-        return TheRefreshAfterTells(m, p, f) && ListFollowsPortal(m, portal, before);
+        const bool moved = PortalNumbers(portal).front() == QStringLiteral("057187654321");
+        return ChangeTold(m, p, f, toTop ? "置顶" : "上移", moved) &&
+               ListFollowsPortal(m, portal, before);
     };
 }
 
@@ -223,8 +227,15 @@ std::vector<Case> Cases() {
              QPointer<ForwardEditWindow> w = m->settingsTab->EditSelected();
              w->编辑框_转接号码->setText(QStringLiteral("13912345678"));
              w->Confirm();
-             zvtest::WaitFor([&] { return w.isNull(); });
-             return w.isNull() && TheRefreshAfterTells(m, p, f) &&
+             const bool done = PortalNumbers(portal).front() == QStringLiteral("13912345678");
+             // Done (or lapsed): the window goes; not done: it stays with what was typed.
+             zvtest::WaitFor([&] { return w.isNull(); }, done || f == Fault::None ? 5000 : 50);
+             const bool stays = !done && f != Fault::None;
+             const bool kept =
+                 stays ? !w.isNull() && w->编辑框_转接号码->text() == QStringLiteral("13912345678")
+                       : w.isNull();
+             if (w) w->close();
+             return kept && ChangeTold(m, p, f, "修改", done) &&
                     ListFollowsPortal(m, portal, before);
          },
          [](const Text& host) { return UpdateForwardingNumber(host, "101", "13912345678", ""); }},
@@ -239,7 +250,8 @@ std::vector<Case> Cases() {
              p.answers = {kYes};
              m->settingsTab->DeleteSelected();
              const Box question{"确定删除号码:13812345678吗?", 100};
-             return TheRefreshAfterTells(m, p, f, {question}) &&
+             const bool deleted = PortalNumbers(portal).front() != QStringLiteral("13812345678");
+             return ChangeTold(m, p, f, "删除", deleted, {question}) &&
                     ListFollowsPortal(m, portal, before);
          },
          [](const Text& host) { return RemoveForwardingNumber(host, "101"); }},

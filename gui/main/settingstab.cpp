@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 
 namespace zv {
 
@@ -203,24 +204,43 @@ void SettingsTab::AddForwarding() {
             refreshed = host_.RefreshAccountOverview();
         }))
         return;
+    // Done when the portal's list, read afresh, holds the number once more than before.
+    TellChange("添加", sent, refreshed, Occurrences(number) > before);
+}
+
+int SettingsTab::RowOf(const Text& id, const Text& number) const {
+    for (int i = 0; i < 列表框_转接号码->count(); ++i)
+        if (!id.empty() && TextOf(列表框_转接号码->item(i)->data(kIdRole)) == id) return i;
+    for (int i = 0; i < 列表框_转接号码->count(); ++i)
+        if (TextOf(列表框_转接号码->item(i)->data(kNumberRole)) == number) return i;
+    return -1;
+}
+
+bool SettingsTab::TellChange(const char* action, RequestEnd sent, const PortalResult& refreshed,
+                             bool done) {
     if (refreshed.verdict == Verdict::SignedOut) {
         host_.SignInLapsed();
-        return;
+        return true;
     }
-    // Success only when the portal's list, read afresh, holds the number once more than before.
-    if (refreshed.accepted() && Occurrences(number) > before) {
-        platform_.MessageBox(Gbk("添加成功！"), box::kOkButton | box::kInformationIcon,
+    if (refreshed.accepted() && done) {
+        platform_.MessageBox(Gbk(action) + Gbk("成功！"), box::kOkButton | box::kInformationIcon,
                              Gbk("恭喜"));
-        return;
+        return true;
     }
-    // Why: the add that did not arrive whole, else the list that could not be read, else the
-    // portal that answered and did not take the number.
-    const PortalResult why =
-        sent != RequestEnd::Completed ? PortalResult{VerdictOf(sent, true, false), sent}
-        : !refreshed.accepted()       ? refreshed
-                                      : PortalResult{Verdict::Refused, RequestEnd::Completed};
-    platform_.MessageBox(WithReason(Gbk("添加失败！"), why), box::kOkButton | box::kExclamationIcon,
-                         Gbk("错误"));
+    if (!refreshed.accepted() && sent != RequestEnd::Unreachable) {
+        // The request may have arrived and the list could not be read: nobody knows.
+        platform_.MessageBox(Gbk(action) + Gbk("结果未知，请点击“刷新显示”查看"),
+                             box::kOkButton | box::kExclamationIcon, Gbk("结果未知"));
+        return true;
+    }
+    // Why: the request that did not arrive whole, else the portal that answered and did not
+    // do it.
+    const PortalResult why = sent != RequestEnd::Completed
+                                 ? PortalResult{VerdictOf(sent, true, false), sent}
+                                 : PortalResult{Verdict::Refused, RequestEnd::Completed};
+    platform_.MessageBox(WithReason(Gbk(action) + Gbk("失败！"), why),
+                         box::kOkButton | box::kExclamationIcon, Gbk("错误"));
+    return false;
 }
 
 void SettingsTab::ShowMemo() {
@@ -232,14 +252,17 @@ void SettingsTab::MoveSelected(bool toTop) {
     QListWidgetItem* item = SelectedItem();
     Text id;
     if (!item || !SelectedId(item, id)) return;
+    const Text number = TextOf(item->data(kNumberRole));
+    const int wanted = toTop ? 0 : std::max(0, 列表框_转接号码->row(item) - 1);
     WindowGuard guard(this);
+    RequestEnd sent = RequestEnd::Completed;
     PortalResult refreshed;
     if (!guard.Request(toTop ? 按钮_置顶 : 按钮_上移, [&] {
-            MoveForwardingNumber(PortalHost(), id, toTop);
+            sent = MoveForwardingNumber(PortalHost(), id, toTop);
             refreshed = host_.RefreshAccountOverview();
         }))
         return;
-    host_.TellRefresh(refreshed);
+    TellChange(toTop ? "置顶" : "上移", sent, refreshed, RowOf(id, number) == wanted);
 }
 
 void SettingsTab::DeleteSelected() {
@@ -256,31 +279,50 @@ void SettingsTab::DeleteSelected() {
         }))
         return;
     if (answer != kYes) return;
+    const Text number = TextOf(item->data(kNumberRole));
+    const int before = Occurrences(number);
+    RequestEnd sent = RequestEnd::Completed;
     PortalResult refreshed;
     if (!guard.Request(按钮_删除, [&] {
-            RemoveForwardingNumber(PortalHost(), id);
+            sent = RemoveForwardingNumber(PortalHost(), id);
             refreshed = host_.RefreshAccountOverview();
         }))
         return;
-    host_.TellRefresh(refreshed);
+    TellChange("删除", sent, refreshed, Occurrences(number) < before);
 }
 
 ForwardEditWindow* SettingsTab::EditSelected() {
     QListWidgetItem* item = SelectedItem();
-    if (!item) return nullptr;
+    Text id;
+    if (!item || !SelectedId(item, id)) return nullptr;
     QPointer<SettingsTab> tab = this;
-    auto* w = new ForwardEditWindow(host_.HostWindow(), [tab] {
-        if (!tab) return;
-        const PortalResult refreshed = tab->host_.RefreshAccountOverview();
-        if (tab) tab->host_.TellRefresh(refreshed);
-    });
+    auto* w = new ForwardEditWindow(host_.HostWindow(),
+                                    [tab](const Text& id, const Text& number, const Text& memo) {
+                                        return !tab || tab->SubmitEdit(id, number, memo);
+                                    });
     // The number and memo as the portal holds them, whole; the window sends them back
     // unchanged unless the user edits them.
-    w->Fill(TextOf(item->data(kNumberRole)), TextOf(item->data(kMemoRole)),
-            TextOf(item->data(kIdRole)));
+    w->Fill(TextOf(item->data(kNumberRole)), TextOf(item->data(kMemoRole)), id);
     w->show();
     QCoreApplication::processEvents();
     return w;
+}
+
+bool SettingsTab::SubmitEdit(const Text& id, const Text& number, const Text& memo) {
+    WindowGuard guard(this);
+    RequestEnd sent = RequestEnd::Completed;
+    PortalResult refreshed;
+    if (!guard.Request(nullptr, [&] {
+            sent = UpdateForwardingNumber(PortalHost(), id, number, memo);
+            refreshed = host_.RefreshAccountOverview();
+        }))
+        return true;
+    // Done when the number's record holds what was sent.
+    const int row = RowOf(id, number);
+    const QListWidgetItem* item = row < 0 ? nullptr : 列表框_转接号码->item(row);
+    const bool done =
+        item && TextOf(item->data(kNumberRole)) == number && TextOf(item->data(kMemoRole)) == memo;
+    return TellChange("修改", sent, refreshed, done);
 }
 
 void SettingsTab::SubmitOptions() {

@@ -2,17 +2,13 @@
 
 #include "gui/base/filters.h"
 #include "gui/base/guard.h"
-#include "portal/operations.h"
-#include "store/settings.h"
-
-#include <QCloseEvent>
 
 namespace zv {
 
-ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, std::function<void()> onChanged)
+ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, Submit submit)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
-      onChanged_(std::move(onChanged)) {
+      submit_(std::move(submit)) {
     setObjectName(QStringLiteral("ForwardEditWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(U("转接号码修改"));
@@ -56,19 +52,14 @@ void ForwardEditWindow::Confirm() {
         return box->text() == ToQ(filled) ? filled : FromQ(box->text());
     };
     const Text number = sent(编辑框_转接号码, number_), memo = sent(编辑框_转接备注, memo_);
+    // Disabled while the change is sent and told, so it is not sent twice; the busy cursor is
+    // the sender's, and its message comes after it.
     WindowGuard guard(this);
-    if (!guard.Request(按钮_确认修改,
-                       [&] { UpdateForwardingNumber(PortalHost(), id_, number, memo); }))
-        return;
-    changed_ = true;
-    close();
-}
-
-void ForwardEditWindow::closeEvent(QCloseEvent* e) {
-    QWidget::closeEvent(e);
-    if (closed_) return;
-    closed_ = true;
-    if (changed_ && onChanged_) onChanged_();
+    bool done = false;
+    按钮_确认修改->setEnabled(false);
+    if (!guard.Run([&] { done = submit_(id_, number, memo); })) return;
+    按钮_确认修改->setEnabled(true);
+    if (done) close();
 }
 
 } // namespace zv
