@@ -3,6 +3,7 @@
 #include "tests/support/signed_in.h"
 
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QStyleOptionComboBox>
 #include <QToolTip>
 
@@ -91,10 +92,26 @@ TEST_F(SettingsTest, AnAddThePortalDidNotTakeIsReportedAsAFailure) {
 }
 
 TEST_F(SettingsTest, TypedLettersAreRefusedInTheNumberBox) {
-    QTest::keyClicks(tab()->编辑框_转接号码, QStringLiteral("1a2-b3"));
-    EXPECT_EQ(tab()->编辑框_转接号码->text(), QStringLiteral("12-3"));
-    QTest::keyClicks(tab()->编辑框_转接号码, QStringLiteral("4567890123"));
-    EXPECT_EQ(tab()->编辑框_转接号码->text().size(), 12);
+    QLineEdit* box = tab()->编辑框_转接号码;
+    QTest::keyClicks(box, QStringLiteral("1a2-b3"));
+    EXPECT_EQ(box->text(), QStringLiteral("12-3"));
+    QTest::keyClicks(box, QStringLiteral("4567890123"));
+    EXPECT_EQ(box->text().size(), 12);
+    // However it arrives: an emoji typed, text pasted, an input method's commit.
+    for (QLineEdit* b : {tab()->编辑框_转接号码, static_cast<QLineEdit*>(nullptr)}) {
+        if (!b) {
+            SelectNumber(0);
+            b = tab()->EditSelected()->编辑框_转接号码;
+        }
+        b->clear();
+        QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, U("\U0001F600"));
+        QApplication::sendEvent(b, &emoji);
+        b->insert(U("１3８a-9")); // as a paste inserts it
+        QInputMethodEvent commit;
+        commit.setCommitString(U("7八x"));
+        QApplication::sendEvent(b, &commit);
+        EXPECT_EQ(b->text(), QStringLiteral("138-97"));
+    }
 }
 
 TEST_F(SettingsTest, SelectingANumberShowsItsMemoAndLeavingTheListClearsIt) {

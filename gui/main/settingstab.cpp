@@ -114,7 +114,7 @@ SettingsTab::SettingsTab(QWidget* parent, Platform& platform, TabHost& host)
     }
     分组框_黑名单->hide();
 
-    RefuseTypedNonDigits(编辑框_转接号码);
+    AcceptDigitsOnly(编辑框_转接号码);
     connect(按钮_转接, &QPushButton::clicked, this, [this] { AddForwarding(); });
     connect(列表框_转接号码, &QListWidget::itemSelectionChanged, this, [this] {
         if (SelectedItem()) ShowMemo();

@@ -19,7 +19,7 @@ ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, Submit submit)
     标签_号码->setText(U("号码："));
     编辑框_转接号码 = Make<QLineEdit>(this, "编辑框_转接号码", {43, 14, 104, 20});
     LimitTyping(编辑框_转接号码, 12);
-    RefuseTypedNonDigits(编辑框_转接号码);
+    AcceptDigitsOnly(编辑框_转接号码);
     标签_备注 = Make<QLabel>(this, "标签2", {8, 47, 40, 16});
     标签_备注->setText(U("备注："));
     编辑框_转接备注 = Make<QLineEdit>(this, "编辑框_转接备注", {43, 45, 104, 20});
