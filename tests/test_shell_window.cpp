@@ -138,6 +138,37 @@ TEST(MessageBoxIcons, EnterAnswersWithTheDefaultButton) {
     }
 }
 
+// The Enter that opened a question, held down or pressed again at once, does not answer it.
+TEST(MessageBoxIcons, AnEnterHeldOrPressedAgainAtOnceDoesNotAnswerAQuestion) {
+    DesktopPlatform platform;
+    auto enter = [](bool autoRepeat) {
+        QWidget* box = QApplication::activeModalWidget();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &press);
+    };
+    // Held: its repeats answer nothing, a press of its own does.
+    platform.enterGuardMs = 0;
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 5; ++i)
+            enter(true);
+        stillOpen = QApplication::activeModalWidget() != nullptr;
+        enter(false);
+    });
+    EXPECT_EQ(platform.MessageBox("x", 0x44), kYes);
+    EXPECT_TRUE(stillOpen);
+    // Pressed again at once: ignored; the person then answers.
+    platform.enterGuardMs = 60000;
+    QTimer::singleShot(0, [&] {
+        enter(false);
+        stillOpen = QApplication::activeModalWidget() != nullptr;
+        for (auto* b : QApplication::activeModalWidget()->findChildren<QAbstractButton*>())
+            if (b->text() == U("否(&N)")) b->click();
+    });
+    EXPECT_EQ(platform.MessageBox("x", 0x44), kNo);
+    EXPECT_TRUE(stillOpen);
+}
+
 TEST(MessageBoxIcons, TwoIconBitsShowTheMoreSevere) {
     struct Row {
         int style;

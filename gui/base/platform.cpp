@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QUrl>
+#include <memory>
 
 namespace zv {
 
@@ -36,6 +39,32 @@ QMessageBox::Icon IconOf(int style) {
         return QMessageBox::NoIcon;
     }
 }
+
+// An Enter that was held when a question opened (its auto-repeats), or pressed again at once
+// (the second of a quick double press meant for the box behind), does not answer the question.
+class EnterGuard : public QObject {
+  public:
+    EnterGuard(QWidget* box, int ms) : box_(box), ms_(ms) {
+        opened_.start();
+        qApp->installEventFilter(this);
+    }
+    ~EnterGuard() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        const bool inBox = w && (w == box_ || box_->isAncestorOf(w));
+        return inBox && (k->isAutoRepeat() || opened_.elapsed() < ms_);
+    }
+
+  private:
+    QWidget* box_;
+    int ms_;
+    QElapsedTimer opened_;
+};
 
 } // namespace
 
@@ -80,6 +109,8 @@ int DesktopPlatform::MessageBox(const Text& text, int style, const Text& title) 
     box.setDefaultButton(static_cast<QPushButton*>(made[byDefault].first));
     if (made.size() == 1 || buttons.back().answer == kCancel)
         box.setEscapeButton(made.back().first);
+    std::unique_ptr<EnterGuard> guard;
+    if (made.size() > 1) guard = std::make_unique<EnterGuard>(&box, enterGuardMs);
     box.exec();
     for (const auto& [button, answer] : made)
         if (box.clickedButton() == button) return answer;

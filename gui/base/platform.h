@@ -70,6 +70,9 @@ class DesktopPlatform : public Platform {
     void Notify(const Text& title, const Text& text) override;
     // The icon that shows the notifications: the main window's.
     void UseTray(QSystemTrayIcon* tray);
+    // A question ignores Enter this long after it opened (a quick second press meant for the
+    // window behind), and an Enter's auto-repeats always.
+    int enterGuardMs = 250;
 
   private:
     bool ending_ = false;
