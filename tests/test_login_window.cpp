@@ -480,3 +480,31 @@ TEST_F(LoginTest, AnOverviewThatDoesNotConvertLeavesTheWindowAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+// The sign-in shows that it waits, as every other request does, and "登陆" cannot start a
+// second one meanwhile.
+TEST_F(LoginTest, ASignInThatWaitsShowsTheBusyCursor) {
+    Open();
+    FillRight();
+    portal.SetFault("/views/customer.mvc?method=login", zvdev::Fault::Stall);
+    bool busy = false, disabled = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (Requests("/views/customer.mvc?method=login").empty()) return;
+        look.stop();
+        const QCursor* c = QGuiApplication::overrideCursor();
+        busy = c && c->shape() == Qt::WaitCursor;
+        disabled = !login->按钮_登录->isEnabled();
+        portal.ClearFaults(); // the stalled reply now arrives
+    });
+    look.start(5);
+    QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(disabled);
+    ZV_WAIT(SignedIn());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+} // namespace

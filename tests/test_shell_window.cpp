@@ -12,6 +12,8 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zv;
 using zvtest::ReadFile;
@@ -167,6 +169,40 @@ TEST(MessageBoxIcons, AnEnterHeldOrPressedAgainAtOnceDoesNotAnswerAQuestion) {
     });
     EXPECT_EQ(platform.MessageBox("x", 0x44), kNo);
     EXPECT_TRUE(stillOpen);
+}
+
+// A page counts as opened only when the desktop's launcher says a browser took it.
+TEST(OpenUrl, OnlyALauncherThatSaysSoHasOpenedThePage) {
+    char tmpl[] = "/tmp/zvlauncherXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(dir) + ":" + path);
+    auto launcher = [&dir](const std::string& body) {
+        std::ofstream(dir + "/xdg-open") << "#!/bin/sh\necho \"$1\" > '" << dir << "/asked'\n"
+                                         << body << "\n";
+        chmod((dir + "/xdg-open").c_str(), 0755);
+    };
+    DesktopPlatform platform;
+    platform.openWaitMs = 200;
+    struct Row {
+        const char* what;
+        std::string body;
+        bool opened;
+    };
+    const Row rows[] = {
+        {"a browser took it", "exit 0", true},
+        {"no browser is set up", "exit 4", false},
+        {"the browser keeps the launcher waiting", "sleep 2", true},
+    };
+    for (const Row& r : rows) {
+        launcher(r.body);
+        EXPECT_EQ(platform.OpenUrl("http://x/a b"), r.opened) << r.what;
+        EXPECT_EQ(zvtest::ReadFile(dir + "/asked"), "http://x/a b\n") << r.what;
+    }
+    unlink((dir + "/xdg-open").c_str());
+    EXPECT_FALSE(platform.OpenUrl("http://x/")) << "no launcher at all";
+    qputenv("PATH", path);
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(MessageBoxIcons, TwoIconBitsShowTheMoreSevere) {

@@ -3,13 +3,13 @@
 #include "gui/base/qtext.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QUrl>
@@ -118,7 +118,25 @@ int DesktopPlatform::MessageBox(const Text& text, int style, const Text& title) 
 }
 
 bool DesktopPlatform::OpenUrl(const Text& url) {
-    return QDesktopServices::openUrl(QUrl(ToQ(url)));
+    // The desktop's launcher says whether a browser took the address: xdg-open ends with a
+    // status other than 0 when none is set up. One still at work when the wait ends has
+    // handed the address to a browser that keeps it running; it is left to finish.
+    auto launcher = std::make_unique<QProcess>();
+    launcher->setProcessChannelMode(QProcess::ForwardedChannels);
+    launcher->start(QStringLiteral("xdg-open"), {ToQ(url)});
+    if (!launcher->waitForStarted(2000)) return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (launcher->state() != QProcess::NotRunning && waited.elapsed() < openWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        launcher->waitForFinished(10);
+    }
+    if (launcher->state() == QProcess::NotRunning)
+        return launcher->exitStatus() == QProcess::NormalExit && launcher->exitCode() == 0;
+    QProcess* running = launcher.release();
+    running->setParent(qApp);
+    QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+    return true;
 }
 
 void OpenInBrowser(Platform& platform, const Text& url) {

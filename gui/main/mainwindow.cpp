@@ -293,7 +293,7 @@ void MainWindow::SignedInNow() {
     if (login_) account_ = login_->Account();
     WindowGuard guard(this);
     PortalResult refreshed;
-    if (!guard.Run([&] { refreshed = RefreshAccountOverview(); })) return;
+    if (!guard.Request(nullptr, [&] { refreshed = RefreshAccountOverview(); })) return;
     signedIn_ = true;
     justSignedIn_ = true;
     settingsTab->SignedIn();

@@ -203,8 +203,10 @@ void LoginWindow::SignIn() {
         return;
     }
     PortalResult result;
-    if (!guard.Run(
-            [&] { result = PostLogin(PortalHost(), user, FromQ(编辑框_密码->text()), captcha); }))
+    // The busy cursor while the portal is asked; "登陆" stays disabled meanwhile.
+    if (!guard.Request(nullptr, [&] {
+            result = PostLogin(PortalHost(), user, FromQ(编辑框_密码->text()), captcha);
+        }))
         return;
     if (result.accepted()) {
         if (!guard.Run([this] {

@@ -85,6 +85,11 @@ echo 'TitleFontNameXft="WenQuanYi Micro Hei:size=10"' > "$work/.icewm/preference
 HOME="$work" icewm > "$work/wm.log" 2>&1 &
 pids+=($!)
 sleep 1.5
+# A desktop without a browser set up: its launcher says so.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nexit 4\n' > "$work/bin/xdg-open"
+chmod 755 "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
 # A client that crashed left its socket behind: nobody answers there.
 socket="$XDG_RUNTIME_DIR/zorvane-${DISPLAY//[^A-Za-z0-9.-]/_}.socket"
 python3 -c 'import socket, sys; s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.close()' "$socket"
