@@ -29,6 +29,8 @@ const char* SystemName(std::string_view set) {
     if (set == "char") return "GBK";
     if (set == "UTF-8") return "UTF-8";
     if (set == "GB2312") return "GB2312";
+    if (set == "UTF-16LE") return "UTF-16LE";
+    if (set == "UTF-16BE") return "UTF-16BE";
     return nullptr;
 }
 

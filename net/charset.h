@@ -11,8 +11,8 @@ inline bool IsLeadByte(unsigned char b) {
     return b >= 0x81 && b <= 0xFE;
 }
 
-// Sets: "UTF-8", "GB2312" and "char" (the ANSI code page, GBK). Any invalid or incomplete
-// sequence, or a character the target lacks, gives the empty string.
+// Sets: "UTF-8", "GB2312", "char" (the ANSI code page, GBK), "UTF-16LE" and "UTF-16BE". Any invalid
+// or incomplete sequence, or a character the target lacks, gives the empty string.
 std::string ConvertCharset(std::string_view bytes, std::string_view from, std::string_view to);
 
 inline std::string Utf8ToGb2312(std::string_view s) {

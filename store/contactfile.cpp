@@ -112,6 +112,13 @@ std::string_view ImportContent(std::string_view bytes) {
 }
 
 ContactFile ParseContactFile(std::string_view bytes) {
+    // A file saved as "Unicode" (UTF-16 with its byte-order mark) is read as its UTF-8.
+    for (const auto& [mark, set] : {std::pair{"\xFF\xFE", "UTF-16LE"}, {"\xFE\xFF", "UTF-16BE"}}) {
+        if (bytes.substr(0, 2) != mark) continue;
+        const std::string utf8 = ConvertCharset(bytes.substr(2), set, "UTF-8");
+        if (utf8.empty()) return Refused(ContactFileError::Unreadable);
+        return ParseContactFile("\xEF\xBB\xBF" + utf8);
+    }
     ContactFile f;
     const Source s = Decide(bytes);
     if (IsVCard(s))

@@ -1,3 +1,4 @@
+#include "net/charset.h"
 #include "store/contactfile.h"
 #include "store/phonebook.h"
 #include "store/profile.h"
@@ -106,6 +107,16 @@ TEST_F(PhoneBookStore, ImportReadsEachFormatAndEncoding) {
          two,
          {}},
         {"UTF-8 lines without it", "张三=13900000001\n李四=13900000002\n", two, {}},
+        {"UTF-16 (little-endian) with its byte-order mark",
+         "\xFF\xFE" +
+             ConvertCharset("张三=13900000001\r\n李四=13900000002\r\n", "UTF-8", "UTF-16LE"),
+         two,
+         {}},
+        {"UTF-16 (big-endian) with its byte-order mark",
+         "\xFE\xFF" +
+             ConvertCharset("张三=13900000001\r\n李四=13900000002\r\n", "UTF-8", "UTF-16BE"),
+         two,
+         {}},
         {"lines that are no contact",
          Gbk("王五= 139 \r\nnoequals\r\nc=\r\nd==4\r\n \r\n=5\r\n"),
          {"王五|139|"},
