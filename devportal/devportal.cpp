@@ -80,8 +80,9 @@ class NumberingQueue : public httplib::TaskQueue {
 
 // The head of a reply the stand-in writes itself, ending the connection after it.
 std::string RawHead(const httplib::Response& res, const std::string& type, size_t length) {
-    const char* reason = res.status == 302 ? "Found" : res.status == 404 ? "Not Found" : "OK";
-    std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " + reason + "\r\n";
+    const int status = res.status > 0 ? res.status : 200; // the library's own default
+    const char* reason = status == 302 ? "Found" : status == 404 ? "Not Found" : "OK";
+    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
     for (const auto& [name, value] : res.headers)
         head += name + ": " + value + "\r\n";
     head += "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(length) +
@@ -162,6 +163,7 @@ struct DevPortal::Impl {
     int port = 0;
     std::atomic<bool> stopping{false};
     std::atomic<int> connections{0};
+    std::atomic<int> trickleMs{1000};
     bool refusing = false;
 
     Fault FaultFor(const std::string& target) const {
@@ -477,7 +479,7 @@ struct DevPortal::Impl {
             if (fault == Fault::NotHttp)
                 SendAll(fd, "\x15\x03\x01\x00\x02\x02\x46"); // what a TLS port answers
             else
-                Trickle(fd, RawHead(res, type, body.size()), body, options.trickleMs, stopping);
+                Trickle(fd, RawHead(res, type, body.size()), body, trickleMs, stopping);
             ::shutdown(fd, SHUT_RDWR);
             return;
         }
@@ -499,6 +501,7 @@ struct DevPortal::Impl {
 DevPortal::DevPortal(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     impl_->idleSeconds = impl_->options.idleMinutes * 60;
+    impl_->trickleMs = impl_->options.trickleMs;
     Account& a = impl_->account;
     a.forwards = {{"13812345678", "我的手机", a.nextForwardId},
                   {"057187654321", "办公室", a.nextForwardId + 1}};
@@ -572,6 +575,10 @@ void DevPortal::ExpireSessions() {
 void DevPortal::SetIdleSeconds(int seconds) {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->idleSeconds = seconds;
+}
+
+void DevPortal::SetTrickleMs(int everyMs) {
+    impl_->trickleMs = everyMs;
 }
 
 Account DevPortal::account() const {

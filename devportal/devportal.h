@@ -106,6 +106,7 @@ class DevPortal {
     void ClearFaults();
     void ExpireSessions();
     void SetIdleSeconds(int seconds);
+    void SetTrickleMs(int everyMs); // the pause of the trickle fault, Options::trickleMs
 
     Account account() const;
     void EditAccount(const std::function<void(Account&)>& edit);
