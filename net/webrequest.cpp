@@ -164,6 +164,7 @@ struct Transfer {
     char headerTail[4] = {};
     bool headerOut = false;
     bool sent = false;
+    bool answered = false; // a reply's status line came for the request that went out last
 };
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -183,7 +184,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     const size_t n = size * count;
     t->lastActivity = Clock::now();
     std::string_view line(data, n);
-    if (line.substr(0, 5) == "HTTP/") t->headers.clear(); // only the final reply's block
+    if (line.substr(0, 5) == "HTTP/") {
+        t->headers.clear(); // only the final reply's block
+        t->answered = true;
+    }
     if (t->headers.size() < 64 * 1024) t->headers.append(line);
     return n;
 }
@@ -206,26 +210,31 @@ size_t OnRead(char* buffer, size_t size, size_t count, void* user) {
 }
 
 // libcurl sends a request again when a kept connection turns out closed before any byte of
-// the reply, and rewinds a body to do so; a body that cannot be rewound makes it fail
-// instead. A POST may have acted on the portal, so it is never sent twice.
-int OnSeek(void*, curl_off_t, int) {
-    return CURL_SEEKFUNC_FAIL;
+// the reply, and rewinds the body to do so; a body that cannot be rewound makes it fail
+// instead. A POST may have acted on the portal, so it is never sent twice that way. A server
+// that answered, with a redirect that keeps the method (307, 308), asks for the body again.
+int OnSeek(void* user, curl_off_t offset, int origin) {
+    auto* t = static_cast<Transfer*>(user);
+    if (!t->answered || origin != SEEK_SET || offset != 0) return CURL_SEEKFUNC_FAIL;
+    t->uploaded = 0;
+    return CURL_SEEKFUNC_OK;
 }
 
 // Counts what went out. A header block ends with an empty line; a later one belongs to the
-// next request of the transfer (a redirect's GET, a GET sent again), which has no body.
+// next request of the transfer: a redirect's GET or a GET sent again, which has no body, or a
+// POST a 307 or 308 redirect asked for again, whose body was rewound.
 int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     auto* t = static_cast<Transfer*>(user);
     if (type == CURLINFO_HEADER_OUT) {
         if (t->headerOut) {
             t->headerOut = false;
-            t->bodyWanted = 0;
+            t->bodyWanted = t->upload.size() == t->uploaded ? 0 : t->upload.size();
             t->bodyOut = 0;
         }
-        for (size_t i = 0; i < size; ++i) {
-            std::memmove(t->headerTail, t->headerTail + 1, 3);
-            t->headerTail[3] = data[i];
-        }
+        t->answered = false;
+        const size_t take = std::min<size_t>(size, 4);
+        std::memmove(t->headerTail, t->headerTail + take, 4 - take);
+        std::memcpy(t->headerTail + 4 - take, data + size - take, take);
         t->headerOut = std::memcmp(t->headerTail, "\r\n\r\n", 4) == 0;
     } else if (type == CURLINFO_DATA_OUT) {
         t->bodyOut += size;
@@ -394,6 +403,7 @@ std::unique_ptr<curl_slist, SlistDeleter> Configure(CURL* h, const Text& address
         curl.easySetopt(h, CURLOPT_READFUNCTION, OnRead);
         curl.easySetopt(h, CURLOPT_READDATA, &t);
         curl.easySetopt(h, CURLOPT_SEEKFUNCTION, OnSeek);
+        curl.easySetopt(h, CURLOPT_SEEKDATA, &t);
         curl.easySetopt(h, CURLOPT_MAXAGE_CONN, kPostReuseIdleSeconds);
         if (options.body.empty()) curl.easySetopt(h, CURLOPT_FRESH_CONNECT, 1L);
     } else {

@@ -194,6 +194,26 @@ TEST_F(WebRequestTest, RedirectAfterPostContinuesAsGetKeepingCookies) {
     EXPECT_EQ(reqs[1].connection, reqs[0].connection);
 }
 
+TEST_F(WebRequestTest, ARedirectThatKeepsTheMethodGetsThePostAgain) {
+    // 307 says the request was not acted on and asks for it at the other address.
+    RawServer server([](const RawRequest& r) {
+        if (r.requestLine().find("/login") != std::string::npos) {
+            RawReply moved{"HTTP/1.1 307 Temporary Redirect\r\nLocation: /landing\r\n"
+                           "Content-Length: 0\r\n\r\n"};
+            moved.keepOpen = true;
+            return moved;
+        }
+        return KeptOk("landed");
+    });
+    const WebReply reply = WebRequest(server.url("/login"), "POST", "a=1");
+    EXPECT_EQ(reply.body, "landed");
+    EXPECT_TRUE(reply.sent);
+    const auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[1].requestLine(), "POST /landing HTTP/1.1");
+    EXPECT_EQ(reqs[1].body, "a=1");
+}
+
 TEST_F(WebRequestTest, ASignInWithItsOverviewTakesOneConnection) {
     zvdev::Options options;
     options.loginRedirect = true;
