@@ -53,6 +53,7 @@ struct LoggedRequest {
     std::string body;
     std::string cookie; // the session cookie presented, or ""
     std::string version;
+    int connection = 0; // the connection it came on, numbered from 1 in the order accepted
     std::string header(const std::string& name) const;
 };
 
@@ -65,6 +66,8 @@ enum class Fault {
     NotGb2312, // a body holding characters GB2312 and GBK lack, beside every marker
     Huge,      // a body larger than 16 MiB
     Slow,      // the normal reply in small pieces with pauses
+    NotHttp,   // read the request, act on it, answer bytes that are no HTTP reply, close
+    Trickle,   // act, then answer a header line or a body byte every Options::trickleMs
 };
 
 Fault ParseFault(const std::string& name);
@@ -77,6 +80,10 @@ struct Options {
     std::function<void(const LoggedRequest&, const Account&)> onRequest;
     int slowChunk = 16;
     int slowDelayMs = 20;
+    int trickleMs = 1000;
+    // A sign-in that succeeds answers with a redirect to the account page, which holds the
+    // success marker, as a portal that posts and redirects does.
+    bool loginRedirect = false;
 };
 
 class DevPortal {
@@ -99,6 +106,7 @@ class DevPortal {
     void ClearFaults();
     void ExpireSessions();
     void SetIdleSeconds(int seconds);
+    void SetTrickleMs(int everyMs); // the pause of the trickle fault, Options::trickleMs
 
     Account account() const;
     void EditAccount(const std::function<void(Account&)>& edit);

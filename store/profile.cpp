@@ -394,11 +394,15 @@ void EndLastLine(Document& d) {
     if (last && last->eol == Eol::None) last->eol = d.eol;
 }
 
-// A value goes into the file without the blanks around it, as Windows writes it; and as a
-// value read back loses one pair of enclosing quotes, such a value gets another pair.
+// A value goes into the file without the blanks around it, as Windows writes it, and reads
+// back as Windows reads it: a pair of quotes that encloses it after the blanks are gone is
+// dropped (` " in " ` reads as ` in `). Only a value quoted at its very ends, with no blank
+// to drop, gets another pair, so that it reads back as written.
 Text StoredValue(const Text& value) {
-    Text v(Trim(OneLine(value)));
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    const Text line = OneLine(value);
+    Text v(Trim(line));
+    if (v.size() == line.size() && v.size() >= 2 && (v.front() == '"' || v.front() == '\'') &&
+        v.back() == v.front())
         return v.front() + v + v.back();
     return v;
 }
@@ -471,14 +475,20 @@ bool RemoveSection(Document& d, const Text& section) {
     return true;
 }
 
+// A file's stamp. The change time is there because the modification time can be set back
+// ("cp -p", a backup restore) and the change time cannot.
 struct FileStamp {
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = -1;
     timespec mtime{};
+    timespec ctime{};
     bool operator==(const FileStamp& o) const {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec;
+        auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return dev == o.dev && ino == o.ino && size == o.size && same(mtime, o.mtime) &&
+               same(ctime, o.ctime);
     }
 };
 
@@ -493,6 +503,7 @@ OnDisk Stamp(const Text& path, FileStamp& st) {
     st.ino = sb.st_ino;
     st.size = sb.st_size;
     st.mtime = sb.st_mtim;
+    st.ctime = sb.st_ctim;
     return OnDisk::File;
 }
 
@@ -502,7 +513,7 @@ OnDisk Stamp(const Text& path, FileStamp& st) {
 bool RecentlyModified(const FileStamp& st) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return st.mtime.tv_sec >= now.tv_sec - 2;
+    return st.mtime.tv_sec >= now.tv_sec - 2 || st.ctime.tv_sec >= now.tv_sec - 2;
 }
 
 // The parsed file and its bytes, kept while the file on disk is the one it was parsed from.

@@ -160,6 +160,7 @@ TEST(Verdict, ADamagedReplyLeavesTheOutcomeUnknown) {
         RequestEnd end;
         ReplyPart part;
         Verdict verdict;
+        bool sent = true;
     };
     using E = RequestEnd;
     using P = ReplyPart;
@@ -191,9 +192,13 @@ TEST(Verdict, ADamagedReplyLeavesTheOutcomeUnknown) {
          V::Refused},
         {"a form beside the marker", "<body>" + marker + " j_username j_password</body>",
          E::Completed, P::Body, V::Accepted},
+        // Cancelled by the person: after it went out it may have been acted on.
+        {"cancelled after sending", "", E::Cancelled, P::Body, V::Unknown},
+        {"cancelled before sending", "", E::Cancelled, P::Body, V::Refused, false},
     };
     for (const Row& r : rows) {
-        const PortalResult got = JudgeReply({r.reply, r.end}, r.part, "char", "请等待电话接通");
+        const PortalResult got =
+            JudgeReply({r.reply, r.end, r.sent}, r.part, "char", "请等待电话接通");
         EXPECT_EQ(static_cast<int>(got.verdict), static_cast<int>(r.verdict)) << r.what;
         EXPECT_EQ(got.end, r.end) << r.what;
     }
@@ -218,6 +223,8 @@ TEST(Verdict, AFailureSaysWhichKindItWas) {
         {V::SignedOut, E::Completed, "原因：登录已超时"},
         {V::Accepted, E::Cut, ""},
         {V::Unknown, E::Abandoned, ""},
+        {V::Unknown, E::Cancelled, ""},
+        {V::Refused, E::Cancelled, ""},
     };
     for (const Row& r : rows) {
         const Text reason = Gbk(r.reason);

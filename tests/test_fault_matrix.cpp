@@ -34,8 +34,10 @@ RequestEnd CauseOf(Fault f) {
     case Fault::Refuse:
         return RequestEnd::Unreachable;
     case Fault::Stall:
+    case Fault::Trickle:
         return RequestEnd::TimedOut;
     case Fault::Cut:
+    case Fault::NotHttp:
         return RequestEnd::Cut;
     case Fault::Huge:
         return RequestEnd::TooLarge;
@@ -44,8 +46,9 @@ RequestEnd CauseOf(Fault f) {
     }
 }
 
-const Fault kFaults[] = {Fault::Refuse,    Fault::Stall, Fault::Cut, Fault::NotUtf8,
-                         Fault::NotGb2312, Fault::Huge,  Fault::None /* session expired */};
+const Fault kFaults[] = {Fault::Refuse,  Fault::Stall,     Fault::Cut,
+                         Fault::NotUtf8, Fault::NotGb2312, Fault::Huge,
+                         Fault::NotHttp, Fault::Trickle,   Fault::None /* session expired */};
 
 const char* ColumnName(Fault f) {
     return f == Fault::None ? "expired" : zvdev::FaultName(f);
@@ -73,6 +76,7 @@ std::string Reason(Fault f) {
     case Fault::Refuse:
         return "\n原因：无法连接到服务器";
     case Fault::Stall:
+    case Fault::Trickle:
         return "\n原因：服务器响应超时";
     case Fault::None:
         return "\n原因：服务器拒绝了该操作";
@@ -129,12 +133,13 @@ bool ConvertsToGbk(Fault f) {
     return f == Fault::NotGb2312;
 }
 
-// A request that reached the portal and came back damaged (stalled, cut, too large, not
-// convertible) may have done what it asked: its outcome is unknown. A portal never reached
-// and a whole reply without the marker are refusals; the sign-in page of an expired sign-in
-// says that the sign-in lapsed.
+// A request that reached the portal and came back damaged (stalled, cut, no HTTP reply,
+// trickling past the deadline, too large, not convertible) may have done what it asked: its
+// outcome is unknown. A portal never reached and a whole reply without the marker are
+// refusals; the sign-in page of an expired sign-in says that the sign-in lapsed.
 bool Damaged(Fault f) {
-    return f == Fault::Stall || f == Fault::Cut || f == Fault::Huge || f == Fault::NotUtf8;
+    return f == Fault::Stall || f == Fault::Cut || f == Fault::Huge || f == Fault::NotUtf8 ||
+           f == Fault::NotHttp || f == Fault::Trickle;
 }
 
 // The box of an operation whose outcome is unknown.
@@ -296,7 +301,11 @@ class FaultMatrix : public zvtest::WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        RequestLimits().stallTimeoutMs = 400; // a stalled reply is given up quickly here
+        // A stalled reply is given up quickly here, and a trickle, a line or a byte every
+        // 20 ms, at a deadline as short.
+        RequestLimits().stallTimeoutMs = 400;
+        RequestLimits().overallTimeoutMs = 400;
+        portal.SetTrickleMs(20);
         WriteProfileValue(Proc().settingsPath, "about", "ver", "1.0");
         PhoneBook(Proc().phoneBookPath).Store(Gbk("张三"), "13800000000", "10001");
     }
