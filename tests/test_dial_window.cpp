@@ -498,6 +498,36 @@ TEST_F(PhoneBookTest, AnImportedPhoneNumberDialsAsThePortalTakesIt) {
     EXPECT_EQ(portal.account().calls.back().callee, "13800000016");
 }
 
+// A long phone book is found in by name or number as one types; Enter goes on to the first
+// contact found and Enter there puts its number into the callee box.
+TEST_F(PhoneBookTest, TheSearchBoxFindsAContactInALongPhoneBook) {
+    std::vector<ProfileWrite> writes;
+    for (int i = 0; i < 10000; ++i)
+        writes.emplace_back(Gbk("联系人") + std::to_string(i), "phonenumber",
+                            "139 " + std::to_string(10000000 + i));
+    writes.emplace_back(Gbk("王喆"), "phonenumber", "0571-88776655");
+    ASSERT_TRUE(WriteProfileValues(Proc().phoneBookPath, writes));
+    Open();
+    ASSERT_EQ(RowCount(), 10001);
+    auto shown = [this] {
+        std::vector<QString> names;
+        for (int row = 0; row < RowCount(); ++row)
+            if (!book->超级列表框_联系人->isRowHidden(row)) names.push_back(Cell(row, 0));
+        return names;
+    };
+    book->编辑框_搜索->setText(U("王"));
+    EXPECT_EQ(shown(), std::vector<QString>{U("王喆")});
+    book->编辑框_搜索->setText(QStringLiteral("057188776655")); // digits without the "-"
+    EXPECT_EQ(shown(), std::vector<QString>{U("王喆")});
+    book->编辑框_搜索->setText(QStringLiteral("10009999"));
+    EXPECT_EQ(shown(), std::vector<QString>{U("联系人9999")});
+    QTest::keyClick(book->编辑框_搜索, Qt::Key_Return);
+    EXPECT_EQ(book->SelectedRow(), 9999);
+    QTest::keyClick(book->超级列表框_联系人, Qt::Key_Return);
+    EXPECT_EQ(dial()->编辑框_被叫号码->text(), QStringLiteral("13910009999"));
+    ZV_WAIT(!book);
+}
+
 TEST_F(PhoneBookTest, AFileThatCannotBeImportedSaysWhyAndChangesNothing) {
     Book().Store("keep", "1", "");
     const std::string before = zvtest::ReadFile(Proc().phoneBookPath);
