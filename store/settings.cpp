@@ -122,15 +122,20 @@ Text ExecutableFolder() {
     return slash == 0 ? Text("/") : exe.substr(0, slash);
 }
 
-Process LocateFiles(const Text& exeDir, const EnvLookup& env) {
+bool CanWrite(const Text& folder) {
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+Process LocateFiles(const Text& exeDir, const EnvLookup& env, const WritableCheck& writable) {
     const Text dir = WithoutTrailingSlashes(exeDir);
-    if (::access(dir.c_str(), W_OK) == 0 && IsFile(dir + "/" + names::kSettingsFile))
-        return PortableFiles(dir);
+    const bool portable = IsFile(dir + "/" + names::kSettingsFile);
+    if (portable && writable(dir)) return PortableFiles(dir);
     Process p;
     p.installed = true;
     p.programDir = dir;
-    const Text data = JoinPath(dir, ZORVANE_DATA_FROM_BIN);
-    p.libraryDir = JoinPath(dir, ZORVANE_LIB_FROM_BIN);
+    // A portable copy nobody lets this person write to is an installation in one folder.
+    const Text data = portable ? dir : JoinPath(dir, ZORVANE_DATA_FROM_BIN);
+    p.libraryDir = portable ? dir : JoinPath(dir, ZORVANE_LIB_FROM_BIN);
     p.installedSettingsPath = data + "/" + names::kSettingsFile;
     p.skinsFolder = data + "/" + names::kSkinsFolder + "/";
     const Text config = BaseFolder(env, "XDG_CONFIG_HOME", ".config") + "/" + names::kUserFolder;

@@ -44,7 +44,14 @@ Text ExecutableFolder();
 
 // Portable when the executable's folder is writable and holds config.ini, else installed:
 // the installation's files relative to the executable, the user's in the XDG folders.
-Process LocateFiles(const Text& exeDir, const EnvLookup& env = SystemEnv);
+// Whether this process may write into a folder.
+using WritableCheck = std::function<bool(const Text& folder)>;
+bool CanWrite(const Text& folder);
+// Portable when the executable's folder holds config.ini: everything there when it is writable;
+// when it is not (a copy unpacked by an administrator), its config.ini, skins and modules are
+// the installation's, read only, and the person's files go to the XDG folders.
+Process LocateFiles(const Text& exeDir, const EnvLookup& env = SystemEnv,
+                    const WritableCheck& writable = CanWrite);
 // Everything in one folder.
 Process PortableFiles(const Text& dir);
 // Makes the paths the program's, and the user's folders (mode 0700) when installed; an

@@ -155,6 +155,30 @@ TEST_F(LocationsTest, PortableOrInstalledAndWhereEachFileGoes) {
     }
 }
 
+// A portable copy in a folder this person cannot write to keeps using its own config.ini,
+// skins and modules, read only; the person's files go where an installed client keeps them.
+TEST_F(LocationsTest, AReadOnlyPortableCopyReadsItsOwnFilesAndWritesTheUsers) {
+    WriteProfileValue(root + "/portable/config.ini", "server", "portal", "ro.example:81");
+    const Text home = root + "/home";
+    const Process p = LocateFiles(
+        root + "/portable",
+        [&home](const char* name) { return Text(name) == "HOME" ? home : Text(); },
+        [](const Text&) { return false; });
+    EXPECT_TRUE(p.installed);
+    EXPECT_EQ(p.installedSettingsPath, root + "/portable/config.ini");
+    EXPECT_EQ(p.skinsFolder, root + "/portable/Skins/");
+    EXPECT_EQ(p.libraryDir, root + "/portable");
+    EXPECT_EQ(p.settingsPath, home + "/.config/zorvane/config.ini");
+    EXPECT_EQ(p.phoneBookPath, home + "/.local/share/zorvane/phonebook.dat");
+    EXPECT_EQ(p.callHistoryPath, home + "/.local/state/zorvane/callhistory.dat");
+    UseFiles(p);
+    EXPECT_EQ(PortalHost(), "ro.example:81") << "the copy's own server, not the built-in one";
+    EXPECT_EQ(ReadSetting(keys::kVersion), "1.0");
+    WriteSetting(keys::kUser, "95013825");
+    EXPECT_EQ(ReadProfileValue(home + "/.config/zorvane/config.ini", "phone", "user"), "95013825");
+    EXPECT_EQ(ReadProfileValue(root + "/portable/config.ini", "phone", "user"), "");
+}
+
 TEST_F(LocationsTest, AnInstalledClientWritesOnlyTheUsersFilesAndReadsTheInstallationsTexts) {
     const Text home = root + "/home";
     EnsureFolder(home + "/.local/share/zorvane", 0755); // made by hand, open to others

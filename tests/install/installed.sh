@@ -190,6 +190,53 @@ check "the earlier files stay where they were, whole" \
 check "nothing went anywhere else" bash -c "test \"\$(cat '$XDG_DATA_HOME/zorvane' '$XDG_STATE_HOME/zorvane')\" = \"\$(printf 'blocked\nblocked')\""
 check "the client quits" quit
 
+# A portable copy unpacked by an administrator: root's folder, 0755, run by another user. It
+# uses its own config.ini ("about", "server") and modules, read only, and keeps the person's
+# files in the person's XDG folders.
+readonly_copy() {
+  local ro="$work/ro-program" h="$work/ro-home" saved_geo="$geo" ok=0
+  rm -rf "$ro" "$h"
+  cp -r "$build/program" "$ro"
+  rm -f "$ro/phonebook.dat" "$ro/callhistory.dat" "$ro/Skins/gonggao.png"
+  python3 "$root/scripts/lib/set-server.py" "$ro/config.ini" "127.0.0.1:$port"
+  chmod -R u+rwX,go+rX,go-w "$ro"
+  chmod 755 "$work"
+  mkdir -p "$h" && chown 65534 "$h"
+  geo="$h/geometry.txt"
+  local ver
+  ver=$(grep -a '^ver=' "$ro/config.ini" | tr -d '\r' | cut -d= -f2)
+  (cd "$ro" && find . -printf '%p %s %m %T@\n' | sort) > "$work/ro-before.txt"
+  local n
+  n=$(captchas)
+  setpriv --reuid=65534 --regid=65534 --clear-groups env -u XDG_RUNTIME_DIR -u XDG_CONFIG_HOME \
+    -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME HOME="$h" DISPLAY="$DISPLAY" \
+    ZORVANE_GEOMETRY_FILE="$geo" "$ro/zorvane" > "$work/ro-client.log" 2>&1 &
+  client=$!
+  pids+=($client)
+  until_true 15 window_shown LoginWindow || ok=1
+  until_true 3 grep -qxF "text:标签_版本号 $ver" "$geo" || { echo "  (the version label is not $ver)"; ok=1; }
+  until_true 10 test "$(captchas)" -gt "$n" || { echo "  (no captcha from the copy's portal)"; ok=1; }
+  grep -q "$ro/Skin.so" "/proc/$client/maps" || { echo "  (the skin library is not the copy's)"; ok=1; }
+  click 编辑框_用户 && key ctrl+a && type_text "$account"
+  click 编辑框_密码 && type_text "$password"
+  click 编辑框_验证码 && type_text "$(captcha)"
+  click 选择框_记住密码
+  click 按钮_登录
+  until_true 10 window_gone LoginWindow || { echo "  (the sign-in did not succeed)"; ok=1; }
+  until_true 5 grep -aq "^user=$account" "$h/.config/zorvane/config.ini" ||
+    { echo "  (the sign-in is not remembered in the person's config folder)"; ok=1; }
+  quit || ok=1
+  (cd "$ro" && find . -printf '%p %s %m %T@\n' | sort) > "$work/ro-after.txt"
+  diff "$work/ro-before.txt" "$work/ro-after.txt" > /dev/null || { echo "  (the copy's folder changed)"; ok=1; }
+  geo="$saved_geo"
+  rm -rf /tmp/zorvane-65534
+  return $ok
+}
+if [ "$(id -u)" -eq 0 ]; then
+  echo "a portable copy in a folder the person cannot write to:"
+  check "it uses its own hosts, version and skin library, and keeps the person's files in the XDG folders" readonly_copy
+fi
+
 # The client keeps its memory from other processes of the user: not dumpable, so its /proc
 # files are root's. As root every process's are, so a client run as nobody shows it.
 not_dumpable() {
