@@ -134,6 +134,8 @@ TEST(Charset, APageConvertsWhateverOneCharacterIs) {
     EXPECT_EQ(TrimSpaces("\xA1\xA1 12\xA1\xA1 "), "12");
     EXPECT_EQ(TrimBlanks(" \t12 \t"), "12");
     EXPECT_EQ(TrimBlanks(" \t12 \t", " "), "\t12 \t");
+    const std::string_view blanks = "  ";
+    EXPECT_EQ(TrimBlanks(blanks).data(), blanks.data() + 2) << "a view into the text";
 }
 
 TEST(Url, PartsOfAnAddress) {
