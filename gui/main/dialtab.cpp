@@ -8,6 +8,7 @@
 #include "gui/main/page.h"
 #include "portal/operations.h"
 #include "store/callhistory.h"
+#include "store/clock.h"
 #include "store/phonebook.h"
 #include "store/settings.h"
 
@@ -25,7 +26,7 @@ void RecordCall(const Text& caller, const Text& callee, Verdict verdict) {
                                     ? CallOutcome::Refused
                                     : CallOutcome::Unknown;
     CallHistory(Proc().callHistoryPath)
-        .Add({LocalTimeText(std::time(nullptr)), caller, callee,
+        .Add({LocalTimeText(Now()), caller, callee,
               ContactNameFor(PhoneBook(Proc().phoneBookPath).List(), callee), outcome});
 }
 } // namespace
@@ -119,6 +120,10 @@ void DialTab::ShowBalanceLow(bool low) {
         // A palette that sets nothing: the label takes its parent's again.
         标签_余额->setPalette(QPalette());
     }
+}
+
+void DialTab::ShowDaysLeft(const QString& text) {
+    标签_余额->setToolTip(text);
 }
 
 QString DialTab::CustomerName() const {
