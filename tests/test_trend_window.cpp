@@ -5,6 +5,7 @@
 #include "tests/support/signed_in.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <sys/stat.h>
 
 using namespace zv;
@@ -75,7 +76,7 @@ TEST_F(TrendTest, FallingBalancesAndATopUpGiveTheReadingsTheChartACallsCostAndTh
     EXPECT_EQ(w->windowTitle(), U("余额走势"));
     EXPECT_EQ(w->parentWidget(), main) << "transient for the main window";
     EXPECT_EQ(w->标签_可用天数->text(), days);
-    EXPECT_EQ(w->组合框_范围->currentText(), U("近30天"));
+    EXPECT_EQ(w->组合框_范围->currentText(), U("全部")) << "less than 30 days of readings";
     TrendChart* chart = w->图表_余额走势;
     EXPECT_EQ(chart->shownReadings(), want);
     EXPECT_EQ(chart->thresholdFen(), 500);
@@ -240,10 +241,13 @@ TEST_F(TrendTest, AYearOfReadingsLaysOutEveryLabelWholeAndApartInEachRange) {
     w.ShowRange(TrendWindow::kLast12Months);
     const auto& months = w.图表_余额走势->months();
     ASSERT_GE(months.size(), 12u);
+    TrendChart* chart = w.图表_余额走势;
     bool found = false;
-    for (int x = 0; x < w.图表_余额走势->width() && !found; x += 4)
-        found =
-            w.图表_余额走势->TipAt({x, w.图表_余额走势->height() - 30}).contains(U("已用赠送时间"));
+    for (int y = chart->height() / 2; y < chart->height() && !found; y += 4)
+        for (int x = 0; x < chart->width() && !found; x += 4)
+            found = QRegularExpression(U("^\\d{4}-\\d\\d\n已用赠送时间 \\d+ 分钟$"))
+                        .match(chart->TipAt({x, y}))
+                        .hasMatch();
     EXPECT_TRUE(found);
 }
 

@@ -272,20 +272,21 @@ TrendChart::Layout TrendChart::Compute() const {
     if (l.most <= 0) l.most = 10;
 
     // Rows from the top: the legend with the amounts' title, the balance, the minutes' title,
-    // the minutes, the times.
-    // The value labels stand half a line above and below their plot: the minutes' title sits
-    // between the two plots' labels.
+    // the minutes, the times. The value labels stand half a line above and below their
+    // ticks: the minutes' title sits between the two plots' labels, and the times below the
+    // lowest one.
     const int top = area.top() + line + line / 2 + 4;
     const int timesTop = area.bottom() - line;
+    const int barsBottom = timesTop - line / 2 - 3;
     const int barsTitle = 2 * line + 8;
-    const int free = std::max(timesTop - 4 - top - barsTitle, 40);
+    const int free = std::max(barsBottom - top - barsTitle, 40);
     const int plotHeight = free * 64 / 100;
-    // The widest value label sets the left edge; the amounts' ticks come first, as they set it.
     double mlo = 0;
     l.minutes = ValueTicks(mlo, l.most, free - plotHeight, line * 2, 1, false);
     l.lo = lo;
     l.hi = hi;
     l.amounts = ValueTicks(l.lo, l.hi, plotHeight, line * 2 + 4, 1, true);
+    // The widest value label sets where the plots begin.
     int labelWidth = 0;
     for (const auto* ticks : {&l.amounts, &l.minutes})
         for (const Tick& t : *ticks)
@@ -293,7 +294,7 @@ TrendChart::Layout TrendChart::Compute() const {
     const int left = area.left() + labelWidth + 8;
     l.plot = QRect(left, top, area.right() - left, plotHeight);
     l.bars = QRect(left, l.plot.bottom() + barsTitle, l.plot.width(),
-                   timesTop - 4 - (l.plot.bottom() + barsTitle));
+                   barsBottom - (l.plot.bottom() + barsTitle));
     l.times = TimeTicks(from_, to_, l.plot.width(), fm);
 
     auto place = [&](const QString& text, int x, int y, Qt::Alignment align) {
@@ -312,19 +313,25 @@ TrendChart::Layout TrendChart::Compute() const {
     for (const Tick& t : l.minutes)
         place(t.label, left - 6, static_cast<int>(std::lround(l.M(t.value))) - line / 2,
               Qt::AlignRight);
-    // Each month's minutes on its bar, where they fit.
+    // Each month's minutes on its bar, or above a bar too low to hold them; on every bar or,
+    // where one is too narrow, on none.
+    bool fit = l.bars.height() >= 2 * line + 6;
     for (const MonthUse& m : months_) {
         const double a = l.X(static_cast<double>(std::max(MonthStart(m.year, m.month), from_)));
         const double b = l.X(static_cast<double>(std::min(MonthEnd(m), to_)));
         const double inset = std::min((b - a) * 0.15, 6.0);
-        const QRectF bar(QPointF(a + inset, l.M(static_cast<double>(m.minutes))),
-                         QPointF(b - inset, l.bars.bottom()));
-        l.barRects.push_back(bar);
-        const QString value = QString::number(m.minutes);
+        l.barRects.emplace_back(QPointF(a + inset, l.M(static_cast<double>(m.minutes))),
+                                QPointF(b - inset, l.bars.bottom()));
+        fit = fit &&
+              l.barRects.back().width() >= fm.horizontalAdvance(QString::number(m.minutes)) + 6;
+    }
+    for (size_t i = 0; fit && i < months_.size(); ++i) {
+        const QRectF& bar = l.barRects[i];
+        const QString value = QString::number(months_[i].minutes);
         const int w = fm.horizontalAdvance(value);
-        if (m.minutes > 0 && bar.width() >= w + 6 && bar.height() >= line + 4)
-            l.texts.push_back({value, QRect(static_cast<int>(bar.center().x()) - w / 2,
-                                            static_cast<int>(bar.top()) + 2, w, line)});
+        const int y = bar.height() >= line + 4 ? static_cast<int>(bar.top()) + 2
+                                               : static_cast<int>(bar.top()) - line - 1;
+        l.texts.push_back({value, QRect(static_cast<int>(bar.center().x()) - w / 2, y, w, line)});
     }
     // A time label that would touch the one before it (at the right edge) is left out.
     int lastRight = area.left() - kLabelGap;

@@ -78,6 +78,10 @@ TrendWindow::TrendWindow(Platform& platform, QWidget* mainWindow, Values values)
     layout->addWidget(选择夹_走势, 1);
     layout->addLayout(bottom);
 
+    // Readings of less than 30 days are drawn across the whole width.
+    const auto& r = values_.readings;
+    组合框_范围->setCurrentIndex(
+        r.empty() || r.front().time >= Span(kLast30Days).first ? kAll : kLast30Days);
     connect(组合框_范围, &QComboBox::currentIndexChanged, this,
             [this](int index) { ShowRange(static_cast<Range>(index)); });
     connect(按钮_导出, &QPushButton::clicked, this, [this] { Export(); });
@@ -105,9 +109,11 @@ std::pair<std::time_t, std::time_t> TrendWindow::Span(Range range) const {
     case kLast12Months:
         return {YearsBefore(now, 1), to};
     case kAll:
-    default:
-        // A day at least, so a first day's readings do not fill the width from edge to edge.
-        return {r.empty() ? now - kDay : std::min(r.front().time, to - kDay), to};
+    default: {
+        // An hour at least, and a little room before the first reading.
+        const std::time_t span = std::max<std::time_t>(r.empty() ? 0 : to - r.front().time, 3600);
+        return {to - span - span / 50, to};
+    }
     }
 }
 
