@@ -313,22 +313,28 @@ TrendChart::Layout TrendChart::Compute() const {
     for (const Tick& t : l.minutes)
         place(t.label, left - 6, static_cast<int>(std::lround(l.M(t.value))) - line / 2,
               Qt::AlignRight);
-    // Each month's minutes on its bar, or above a bar too low to hold them; on every bar or,
-    // where one is too narrow, on none.
+    // Each month's minutes on its bar, or above a bar too low to hold them: on every bar or,
+    // where a whole month's bar is too narrow, on none. A month cut by the range's edge gets
+    // its number only where it fits.
     bool fit = l.bars.height() >= 2 * line + 6;
+    std::vector<char> whole;
     for (const MonthUse& m : months_) {
-        const double a = l.X(static_cast<double>(std::max(MonthStart(m.year, m.month), from_)));
-        const double b = l.X(static_cast<double>(std::min(MonthEnd(m), to_)));
+        const std::time_t start = MonthStart(m.year, m.month), end = MonthEnd(m);
+        const double a = l.X(static_cast<double>(std::max(start, from_)));
+        const double b = l.X(static_cast<double>(std::min(end, to_)));
         const double inset = std::min((b - a) * 0.15, 6.0);
         l.barRects.emplace_back(QPointF(a + inset, l.M(static_cast<double>(m.minutes))),
                                 QPointF(b - inset, l.bars.bottom()));
-        fit = fit &&
-              l.barRects.back().width() >= fm.horizontalAdvance(QString::number(m.minutes)) + 6;
+        whole.push_back(start >= from_ && end <= to_);
+        if (whole.back())
+            fit = fit &&
+                  l.barRects.back().width() >= fm.horizontalAdvance(QString::number(m.minutes)) + 6;
     }
     for (size_t i = 0; fit && i < months_.size(); ++i) {
         const QRectF& bar = l.barRects[i];
         const QString value = QString::number(months_[i].minutes);
         const int w = fm.horizontalAdvance(value);
+        if (!whole[i] && bar.width() < w + 6) continue;
         const int y = bar.height() >= line + 4 ? static_cast<int>(bar.top()) + 2
                                                : static_cast<int>(bar.top()) - line - 1;
         l.texts.push_back({value, QRect(static_cast<int>(bar.center().x()) - w / 2, y, w, line)});
