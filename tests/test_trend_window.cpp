@@ -116,12 +116,18 @@ TEST_F(TrendTest, ARefreshThatDidNotReadTheValuesKeepsNothing) {
     QTest::mouseClick(main->dialTab->按钮_刷新, Qt::LeftButton);
     portal.ClearFaults();
     ASSERT_EQ(platform.boxes.size(), 1u);
-    // A page whose balance reads "失败".
+    // The page read, but its balance is no amount (as "失败 元" is not).
     portal.EditAccount([](zvdev::Account& a) { a.balance = "n/a"; });
     now += kHour;
     QTest::mouseClick(main->dialTab->按钮_刷新, Qt::LeftButton);
-    EXPECT_EQ(Readings().size(), 1u) << "the sign-in's reading only";
     EXPECT_EQ(main->dialTab->标签_余额->toolTip(), QString());
+    // A lapsed sign-in: the portal's sign-in page in place of the account.
+    portal.EditAccount([](zvdev::Account& a) { a.balance = "90.00"; });
+    portal.ExpireSessions();
+    now += kHour;
+    QTest::mouseClick(main->dialTab->按钮_刷新, Qt::LeftButton);
+    ZV_WAIT(main->loginWindow() != nullptr);
+    EXPECT_EQ(Readings().size(), 1u) << "the sign-in's reading only";
 }
 
 TEST_F(TrendTest, TheWatchWarnsByDaysSetBesideTheAmount) {
