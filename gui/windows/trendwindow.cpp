@@ -41,7 +41,7 @@ TrendWindow::TrendWindow(Platform& platform, QWidget* mainWindow, Values values)
     超级列表框_读数->setObjectName(U("超级列表框_读数"));
     超级列表框_读数->setAccessibleName(U("余额读数"));
     超级列表框_读数->setHorizontalHeaderLabels(
-        {U("时间"), U("余额(元)"), U("赠送通话时间(分钟)"), U("已用赠送时间(分钟)"), U("充值")});
+        {U("时间"), U("余额(元)"), U("赠送通话时间(分钟)"), U("已用赠送时间(分钟)"), U("备注")});
     auto* header = 超级列表框_读数->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setStretchLastSection(true);
@@ -133,7 +133,7 @@ void TrendWindow::ShowRange(Range range) {
     // Newest first, as the call history lists the calls.
     for (auto it = shown.rbegin(); it != shown.rend(); ++it, ++row) {
         const QString cells[] = {
-            ReadingTimeText(it->time), ToQ(FormatAmount(it->values.balanceFen)),
+            ToQ(LocalTimeText(it->time)), ToQ(FormatAmount(it->values.balanceFen)),
             QString::number(it->values.freeMinutes), QString::number(it->values.usedMinutes),
             it->topUp ? U("充值") : QString()};
         for (int col = 0; col < 5; ++col) {
