@@ -144,6 +144,8 @@ TEST_F(LocationsTest, PortableOrInstalledAndWhereEachFileGoes) {
         EXPECT_EQ(p.libraryDir, expect(r.library));
         EXPECT_EQ(p.phoneBookPath, expect(r.book));
         EXPECT_EQ(p.callHistoryPath, expect(r.history));
+        EXPECT_EQ(p.readingsPath,
+                  p.callHistoryPath.substr(0, p.callHistoryPath.rfind('/')) + "/readings.dat");
         // An earlier version kept both beside config.ini.
         const Text config = p.settingsPath.substr(0, p.settingsPath.rfind('/'));
         EXPECT_EQ(p.earlierPhoneBookPath, r.installed ? config + "/phonebook.dat" : "");

@@ -30,10 +30,19 @@ TEST_F(ShellTest, MenuItemsOpenTheSitePagesAndWindows) {
         ASSERT_NE(a, nullptr) << item;
         a->trigger();
     };
-    const std::vector<QString> order = {U("主页(&H)"),     U("充值(&P)"),        QString(),
-                                        U("号码选择(&R)"), U("切换账号(&C)"),    QString(),
-                                        U("通话记录(&L)"), U("余额提醒(&B)..."), U("开机时启动"),
-                                        QString(),         U("关于Zorvane(&A)"), QString(),
+    const std::vector<QString> order = {U("主页(&H)"),
+                                        U("充值(&P)"),
+                                        QString(),
+                                        U("号码选择(&R)"),
+                                        U("切换账号(&C)"),
+                                        QString(),
+                                        U("通话记录(&L)"),
+                                        U("余额走势(&T)..."),
+                                        U("余额提醒(&B)..."),
+                                        U("开机时启动"),
+                                        QString(),
+                                        U("关于Zorvane(&A)"),
+                                        QString(),
                                         U("退出(&Q)")};
     const auto actions = main->menuProgram->actions();
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(order.size()));

@@ -85,11 +85,18 @@ void Report(const QString& path) {
                 for (int i = 0; i < list->count(); ++i)
                     Line(out, w->objectName() + QStringLiteral("#") + QString::number(i),
                          Global(list->viewport(), list->visualItemRect(list->item(i))));
+            // A table's rows, and what each cell holds: "text:" + name#row/column.
             if (auto* table = qobject_cast<QTableWidget*>(w)) {
-                for (int i = 0; i < table->rowCount() && i < 50; ++i)
+                for (int i = 0; i < table->rowCount() && i < 50; ++i) {
+                    const QString row = w->objectName() + QStringLiteral("#") + QString::number(i);
                     if (table->item(i, 0))
-                        Line(out, w->objectName() + QStringLiteral("#") + QString::number(i),
+                        Line(out, row,
                              Global(table->viewport(), table->visualItemRect(table->item(i, 0))));
+                    for (int c = 0; c < table->columnCount(); ++c)
+                        if (const QTableWidgetItem* item = table->item(i, c))
+                            TextLine(out, row + QStringLiteral("/") + QString::number(c),
+                                     item->text());
+                }
                 // The rows a search left shown, by their first two columns.
                 for (int i = 0, shown = 0; i < table->rowCount() && shown < 20; ++i) {
                     if (table->isRowHidden(i) || !table->item(i, 0) || !table->item(i, 1)) continue;

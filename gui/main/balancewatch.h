@@ -1,6 +1,6 @@
-// The balance watch: below the threshold of config.ini the balance label turns red, and
-// each fall below is told once, by a notification or, without a notification area, by a
-// message box at the next sign-in.
+// The balance watch: below the threshold of config.ini, or with fewer days left than its
+// days, the balance label turns red, and each fall below is told once, by a notification or,
+// without a notification area, by a message box at the next sign-in.
 #pragma once
 
 #include "gui/base/platform.h"
@@ -16,8 +16,9 @@ class BalanceWatch {
   public:
     // colour shows whether the balance is low (true) or not.
     BalanceWatch(Platform& platform, std::function<void(bool low)> colour);
-    // After each refresh that read the account page, with the balance it shows.
-    void Check(const Text& balance);
+    // After each refresh that read the account page, with the balance it shows and the days
+    // it lasts (nothing when nothing was spent).
+    void Check(const Text& balance, std::optional<long long> daysLeft = std::nullopt);
     // The colour by the balance read last, after the threshold changed.
     void Recolour();
     // After a sign-in: a fall below that no notification could tell, in a message box.
@@ -26,11 +27,13 @@ class BalanceWatch {
     static QColor LowColour() { return QColor(0xd0, 0x10, 0x10); }
     // The words of the notification and of the message box.
     static Text Message(const Text& balance, long long thresholdFen);
+    static Text DaysMessage(long long daysLeft, long long thresholdDays);
 
   private:
     Platform& platform_;
     std::function<void(bool)> colour_;
     std::optional<long long> lastBalance_;
+    std::optional<long long> lastDays_;
     LowBalanceWatch watch_;
     bool untold_ = false;
     Text untoldText_;

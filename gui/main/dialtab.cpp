@@ -9,6 +9,7 @@
 #include "net/phonenumber.h"
 #include "portal/operations.h"
 #include "store/callhistory.h"
+#include "store/clock.h"
 #include "store/phonebook.h"
 #include "store/settings.h"
 
@@ -26,7 +27,7 @@ void RecordCall(const Text& caller, const Text& callee, Verdict verdict) {
                                     ? CallOutcome::Refused
                                     : CallOutcome::Unknown;
     CallHistory(Proc().callHistoryPath)
-        .Add({LocalTimeText(std::time(nullptr)), caller, callee,
+        .Add({LocalTimeText(Now()), caller, callee,
               ContactNameFor(PhoneBook(Proc().phoneBookPath).List(), callee), outcome});
 }
 } // namespace
@@ -120,6 +121,10 @@ void DialTab::ShowBalanceLow(bool low) {
         // A palette that sets nothing: the label takes its parent's again.
         标签_余额->setPalette(QPalette());
     }
+}
+
+void DialTab::ShowDaysLeft(const QString& text) {
+    标签_余额->setToolTip(text);
 }
 
 QString DialTab::CustomerName() const {

@@ -22,6 +22,8 @@ class DialTab : public QWidget {
     void ShowOverview(const AccountOverview& overview);
     // The balance label in BalanceWatch::LowColour() while the balance is below the threshold.
     void ShowBalanceLow(bool low);
+    // The balance's tooltip: how long it lasts at the spending of the last 30 days.
+    void ShowDaysLeft(const QString& text);
     // The greeting's name, as the phone book's caption takes it.
     QString CustomerName() const;
     // A number to dial, in place of what the callee box held, as the portal takes it; the

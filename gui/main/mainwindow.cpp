@@ -7,7 +7,9 @@
 #include "portal/banner.h"
 #include "portal/dialnumber.h"
 #include "portal/endpoints.h"
+#include "portal/spending.h"
 #include "store/autostart.h"
+#include "store/clock.h"
 #include "store/settings.h"
 
 #include <QApplication>
@@ -161,8 +163,33 @@ HistoryWindow* MainWindow::OpenHistory() {
 
 BalanceAlertWindow* MainWindow::OpenBalanceAlert() {
     return OpenOnce(balanceAlert_, [this] {
-        return new BalanceAlertWindow(platform_, this, [this] { balanceWatch->Recolour(); });
+        return new BalanceAlertWindow(platform_, this, [this] {
+            balanceWatch->Recolour();
+            if (trend_) trend_->Show(TrendValues());
+        });
     });
+}
+
+TrendWindow* MainWindow::OpenTrend() {
+    return OpenOnce(trend_, [this] { return new TrendWindow(platform_, this, TrendValues()); });
+}
+
+TrendWindow::Values MainWindow::TrendValues() const {
+    return {ReadingsFile(Proc().readingsPath).List(), LowBalanceThreshold(), Now()};
+}
+
+void MainWindow::TakeReading(const AccountOverview& overview) {
+    const std::time_t now = Now();
+    const ReadingsFile file(Proc().readingsPath);
+    const std::optional<ReadingValues> values = ReadingValuesOf(overview);
+    if (values) file.Record(*values, now);
+    std::vector<Reading> readings;
+    const bool known = values && file.Read(readings);
+    const std::optional<long long> days = known ? DaysLeft(readings, now) : std::nullopt;
+    dialTab->ShowDaysLeft(known ? ToQ(DaysLeftText(days)) : QString());
+    balanceWatch->Check(overview.balance, days);
+    if (history_) history_->Reload();
+    if (trend_ && known) trend_->Show({std::move(readings), LowBalanceThreshold(), now});
 }
 
 void MainWindow::BuildMenu() {
@@ -179,6 +206,7 @@ void MainWindow::BuildMenu() {
     item("切换账号(&C)", [this] { OpenLoginWindow(); });
     menuProgram->addSeparator();
     item("通话记录(&L)", [this] { OpenHistory(); });
+    item("余额走势(&T)...", [this] { OpenTrend(); });
     item("余额提醒(&B)...", [this] { OpenBalanceAlert(); });
     // Starting with the desktop is an autostart entry, there or not; the item shows which.
     QAction* autostart = menuProgram->addAction(U("开机时启动"));
@@ -311,7 +339,7 @@ PortalResult MainWindow::RefreshAccountOverview() {
         dialTab->ShowOverview(overview);
         accountTab->ShowOverview(overview);
         settingsTab->ShowForwardingNumbers(overview.forwardingNumbers);
-        balanceWatch->Check(overview.balance);
+        TakeReading(overview);
     }
     return ResultOf(overview);
 }

@@ -13,6 +13,7 @@
 #include "gui/windows/loginwindow.h"
 #include "gui/windows/phonebookwindow.h"
 #include "gui/windows/skinwindow.h"
+#include "gui/windows/trendwindow.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -82,6 +83,9 @@ class MainWindow : public QMainWindow, public TabHost {
     HistoryWindow* history() const { return history_; }
     BalanceAlertWindow* OpenBalanceAlert();
     BalanceAlertWindow* balanceAlert() const { return balanceAlert_; }
+    // "余额走势", or the open one brought forward.
+    TrendWindow* OpenTrend();
+    TrendWindow* trend() const { return trend_; }
 
     // Handlers of the shell, callable by tests.
     void OnTrayEvent(TrayEvent event);
@@ -117,6 +121,9 @@ class MainWindow : public QMainWindow, public TabHost {
     void BuildContents();
     void BuildMenu();
     void SignedInNow();
+    // Keeps what a read account page says of the balance and shows what the readings tell.
+    void TakeReading(const AccountOverview& overview);
+    TrendWindow::Values TrendValues() const;
     // Puts a handed-over number into the callee box; the call waits for the person's Yes,
     // and before the sign-in for the sign-in first.
     void TakeNumber(const QStringList& arguments);
@@ -136,6 +143,7 @@ class MainWindow : public QMainWindow, public TabHost {
     QPointer<AboutWindow> about_;
     QPointer<HistoryWindow> history_;
     QPointer<BalanceAlertWindow> balanceAlert_;
+    QPointer<TrendWindow> trend_;
 };
 
 } // namespace zv

@@ -1,6 +1,9 @@
 #include "gui/windows/historywindow.h"
 
 #include "gui/base/guard.h"
+#include "portal/balance.h"
+#include "portal/spending.h"
+#include "store/readings.h"
 #include "store/settings.h"
 
 #include <QHBoxLayout>
@@ -31,18 +34,22 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow,
     setWindowTitle(U("通话记录"));
     setWindowIcon(ProgramIcon());
 
-    超级列表框_通话记录 = new QTableWidget(0, 5, this);
+    超级列表框_通话记录 = new QTableWidget(0, 6, this);
     超级列表框_通话记录->setObjectName(U("超级列表框_通话记录"));
     超级列表框_通话记录->setHorizontalHeaderLabels(
-        {U("时间"), U("被叫号码"), U("姓名"), U("主叫号码"), U("结果")});
+        {U("时间"), U("被叫号码"), U("姓名"), U("主叫号码"), U("结果"), U("费用")});
     // The time and the numbers of eleven or twelve digits fit whole; a longer name is cut.
     const QFontMetrics fm = 超级列表框_通话记录->fontMetrics();
     const int pad = 16;
     const int number = fm.horizontalAdvance(QStringLiteral("057188776655")) + pad;
-    const int widths[] = {fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + pad, number,
-                          72, number, fm.horizontalAdvance(U("结果")) + pad};
+    const int widths[] = {fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + pad,
+                          number,
+                          72,
+                          number,
+                          fm.horizontalAdvance(U("结果")) + pad,
+                          fm.horizontalAdvance(QStringLiteral("000.00")) + pad};
     int total = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         超级列表框_通话记录->setColumnWidth(i, widths[i]);
         total += widths[i];
     }
@@ -101,6 +108,9 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow,
 
 void HistoryWindow::Reload() {
     records_ = history_.List();
+    // What a call cost, where the balance read before and after it tells.
+    const std::vector<std::optional<long long>> costs =
+        CallCosts(ReadingsFile(Proc().readingsPath).List(), records_);
     auto* list = 超级列表框_通话记录;
     list->setUpdatesEnabled(false);
     list->clearContents();
@@ -110,6 +120,11 @@ void HistoryWindow::Reload() {
         const Text cells[] = {r.time, r.callee, r.name, r.caller, Gbk(OutcomeCaption(r.outcome))};
         for (int col = 0; col < 5; ++col)
             list->setItem(row, col, new QTableWidgetItem(ToQ(cells[col])));
+        const auto& cost = costs[static_cast<size_t>(row)];
+        auto* item = new QTableWidgetItem(cost ? ToQ(FormatAmount(*cost)) : QString());
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(cost ? U("通话前后两次读到的余额之差（元）") : U("未归属"));
+        list->setItem(row, 5, item);
         ++row;
     }
     list->setUpdatesEnabled(true);

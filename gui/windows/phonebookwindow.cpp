@@ -76,11 +76,6 @@ Text ImportRefusal(ContactFileError error) {
     return Gbk(std::string(why) + "，没有导入任何联系人。");
 }
 
-// A path from a file dialog (UTF-8 bytes) as message text.
-Text PathText(const Text& path) {
-    return FromQ(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
-}
-
 } // namespace
 
 PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow,

@@ -263,6 +263,7 @@ click AboutWindow/按钮1
 check "确定 closes it" until_true 5 window_gone AboutWindow
 
 . "$root/tests/e2e/steps-history.sh"
+. "$root/tests/e2e/steps-trend.sh"
 . "$root/tests/e2e/steps-outcomes.sh"
 . "$root/tests/e2e/steps-import.sh"
 . "$root/tests/e2e/steps-names.sh"
