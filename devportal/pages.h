@@ -1,7 +1,7 @@
 // The stand-in's pages, in UTF-8 and in the shape the client's markers expect.
 #pragma once
 
-#include "devportal/devportal.h"
+#include "devportal/account.h"
 
 #include <string>
 

@@ -24,6 +24,12 @@ using namespace profile;
 
 namespace {
 
+// A value as read gives it back: at most kMaxProfileValue bytes.
+Text Clipped(Text value) {
+    if (value.size() > kMaxProfileValue) value.resize(kMaxProfileValue);
+    return value;
+}
+
 // A file's stamp. The change time is there because the modification time can be set back
 // ("cp -p", a backup restore) and the change time cannot.
 struct FileStamp {

@@ -1,7 +1,5 @@
 #include "store/profiledoc.h"
 
-#include "store/profile.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -53,11 +51,6 @@ Eol EolOf(std::string_view e) {
 
 // One line of the file; its name and value are places in its own bytes. A line read or added
 // as a key is found by the name it had then (folded) for as long as it lives, also when a value
-
-Text Clipped(Text value) {
-    if (value.size() > kMaxProfileValue) value.resize(kMaxProfileValue);
-    return value;
-}
 
 // A value as a read gives it: blanks around it dropped, then one pair of enclosing quotes.
 std::string_view ValueOf(std::string_view v) {

@@ -34,9 +34,6 @@ struct Line {
     std::string_view value() const { return std::string_view(raw).substr(valueAt, valueLength); }
 };
 
-// A value as read gives it back: at most kMaxProfileValue bytes.
-Text Clipped(Text value);
-
 constexpr size_t kNone = static_cast<size_t>(-1);
 
 struct Section {
