@@ -116,6 +116,42 @@ TEST_F(DialTest, EnterAsksFirstAndAnEmptyBoxSendsNothing) {
     EXPECT_EQ(Calls().size(), 1u);
 }
 
+// A link handed over while the person's own "确认拨打？" is open waits: the person's Yes places
+// the number the question was about, then the link asks about its own.
+TEST_F(DialTest, AHandOverNeverChangesTheNumberUnderAnOpenQuestion) {
+    struct Row {
+        int mine, link;
+        std::vector<std::string> placed;
+    };
+    const Row rows[] = {{kYes, kNo, {"13900000002"}}, {kNo, kYes, {"13900000003"}}};
+    for (const Row& r : rows) {
+        portal.EditAccount([](zvdev::Account& a) { a.calls.clear(); });
+        platform.boxes.clear();
+        dial()->编辑框_被叫号码->setText(QStringLiteral("13900000002"));
+        bool handedOver = false;
+        platform.onBox = [&](const zvtest::BoxCall&) {
+            if (std::exchange(handedOver, true)) return;
+            main->TakeArguments({QStringLiteral("zorvane"), QStringLiteral("tel:13900000003")});
+            EXPECT_EQ(dial()->编辑框_被叫号码->text(), QStringLiteral("13900000002"))
+                << "the box changed under the open question";
+        };
+        platform.answers = {r.mine, r.link};
+        QTest::keyClick(dial()->编辑框_被叫号码, Qt::Key_Return);
+        ZV_WAIT(platform.boxes.size() == 3u); // two questions and the one call's outcome
+        std::vector<std::string> placed;
+        for (const auto& c : portal.account().calls)
+            placed.push_back(c.callee);
+        EXPECT_EQ(placed, r.placed);
+        std::vector<std::string> asked;
+        for (const auto& b : platform.boxes)
+            if ((b.style & 0x0F) == box::kYesNoButtons) asked.push_back(b.text);
+        EXPECT_EQ(asked, (std::vector<std::string>{Gbk("确认拨打？"),
+                                                   Gbk("确认拨打链接中的号码 13900000003？")}));
+        platform.onBox = nullptr;
+        platform.answers.clear();
+    }
+}
+
 TEST_F(DialTest, KeypadAppendsAtTheEndAndTheDeleteButtonHasTwoModes) {
     QLineEdit* box = dial()->编辑框_被叫号码;
     box->setText(QStringLiteral("12"));
@@ -149,7 +185,8 @@ class FakeHost : public TabHost {
     void SignInLapsed() override { ++lapses; }
     void ShowPhoneBook() override { ++phoneBooks; }
     void ShowHistory() override { ++histories; }
-    void CallRecorded() override { ++recorded; }
+    void CallRecorded(bool) override { ++recorded; }
+    void DialQuestionClosed() override {}
     QWidget* HostWindow() override { return nullptr; }
 
     Text id = "777";

@@ -278,7 +278,7 @@ TEST_F(LoginTest, AHandedOverNumberWaitsForTheSignInAndIsDialledOnlyAfterYes) {
     FillRight();
     QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
     ZV_WAIT(platform.boxes.size() == 1u);
-    EXPECT_EQ(platform.boxes[0].text, Gbk("确认拨打？"));
+    EXPECT_EQ(platform.boxes[0].text, Gbk("确认拨打链接中的号码 057188776655？"));
     EXPECT_EQ(platform.boxes[0].style, 68 | 0x100)
         << "the question the window asks by itself defaults to No";
     EXPECT_EQ(calls(), 0u);

@@ -20,13 +20,13 @@ namespace zv {
 
 namespace {
 // Kept whatever becomes of the window meanwhile: the call went out.
-void RecordCall(const Text& caller, const Text& callee, Verdict verdict) {
+bool RecordCall(const Text& caller, const Text& callee, Verdict verdict) {
     // The sign-in page in place of the answer: the portal placed nothing.
     const CallOutcome outcome = verdict == Verdict::Accepted ? CallOutcome::Accepted
                                 : verdict == Verdict::Refused || verdict == Verdict::SignedOut
                                     ? CallOutcome::Refused
                                     : CallOutcome::Unknown;
-    CallHistory(Proc().callHistoryPath)
+    return CallHistory(Proc().callHistoryPath)
         .Add({LocalTimeText(Now()), caller, callee,
               ContactNameFor(PhoneBook(Proc().phoneBookPath).List(), callee), outcome});
 }
@@ -190,9 +190,9 @@ void DialTab::PlaceCallTo(const Text& callee) {
         const bool stayed = guard.Request(按钮_拨打, [&] {
             result = PlaceCallRequest(PortalHost(), customerId, caller, callee);
         });
-        RecordCall(caller, callee, result.verdict);
+        const bool recorded = RecordCall(caller, callee, result.verdict);
         if (!stayed) return;
-        host_.CallRecorded();
+        host_.CallRecorded(recorded);
         static const OutcomeWords kCall{"拨打成功，请等待接听电话！",
                                         box::kOkButton | box::kInformationIcon,
                                         "成功",
@@ -207,20 +207,23 @@ void DialTab::PlaceCallTo(const Text& callee) {
     编辑框_被叫号码->setFocus();
 }
 
-void DialTab::ConfirmCall(int extraStyle) {
+void DialTab::ConfirmCall(bool fromLink) {
     Text number;
     if (!TidyCallee(number)) return;
+    // The window came forward by itself for a link: an Enter meant for another program must
+    // not place the call, so No is the default.
+    const Text question =
+        fromLink ? Gbk("确认拨打链接中的号码 ") + number + Gbk("？") : Gbk("确认拨打？");
+    const int style =
+        box::kYesNoButtons | box::kInformationIcon | (fromLink ? box::kSecondButtonDefault : 0);
     WindowGuard guard(this);
     int answer = kNo;
     asking_ = true;
-    if (!guard.Run([&] {
-            answer = platform_.MessageBox(Gbk("确认拨打？"),
-                                          box::kYesNoButtons | box::kInformationIcon | extraStyle);
-        }))
-        return;
+    if (!guard.Run([&] { answer = platform_.MessageBox(question, style); })) return;
     asking_ = false;
     // Yes places the number the question was about, whatever reached the box meanwhile.
     if (answer == kYes) PlaceCallTo(number);
+    if (guard.alive()) host_.DialQuestionClosed();
 }
 
 void DialTab::AppendKey(const QPushButton* key) {

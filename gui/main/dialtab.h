@@ -38,9 +38,9 @@ class DialTab : public QWidget {
     // Dials what the callee box holds, as the portal takes it (shown so in the box first); a
     // number that cannot be dialled is refused with a message that quotes it.
     void PlaceCall();
-    // Asks "确认拨打？" and places the call on Yes: Enter in the callee box, and a number
-    // handed over from a link. extraStyle may make No the default.
-    void ConfirmCall(int extraStyle = 0);
+    // Asks "确认拨打？" and places the call on Yes: Enter in the callee box. A number handed
+    // over from a link is asked about with the number and where it came from, No the default.
+    void ConfirmCall(bool fromLink = false);
     // True while "确认拨打？" is open.
     bool Asking() const { return asking_; }
     void AppendKey(const QPushButton* key);

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <malloc.h>
+#include <utility>
 
 namespace zv {
 
@@ -151,7 +152,9 @@ PhoneBookWindow* MainWindow::OpenPhoneBook() {
 }
 
 HistoryWindow* MainWindow::OpenHistory() {
-    return OpenOnce(history_, [this] {
+    // Calls the history could not take are told there, once, rather than while dialling.
+    const int unrecorded = std::exchange(unrecordedCalls_, 0);
+    HistoryWindow* w = OpenOnce(history_, [this] {
         return new HistoryWindow(platform_, this, [this](const QString& number) {
             dialTab->PutCallee(number);
             选择夹->setCurrentWidget(dialTab);
@@ -159,6 +162,8 @@ HistoryWindow* MainWindow::OpenHistory() {
             dialTab->FocusCallee();
         });
     });
+    w->TellUnrecorded(unrecorded);
+    return w;
 }
 
 BalanceAlertWindow* MainWindow::OpenBalanceAlert() {
@@ -262,8 +267,12 @@ void MainWindow::TakeNumber(const QStringList& arguments) {
                              box::kOkButton | box::kExclamationIcon);
         return;
     }
-    // A question is open: what it asks about stays in the box.
-    if (confirming_) return;
+    // A dial question is open: what it asks about stays in the box, and this number waits its
+    // turn.
+    if (confirming_ || dialTab->Asking()) {
+        if (handedOver_.size() < 16) handedOver_.push_back(arguments);
+        return;
+    }
     dialTab->PutCallee(ToQ(request.number));
     选择夹->setCurrentWidget(dialTab);
     numberWaits_ = true;
@@ -277,10 +286,20 @@ void MainWindow::ConfirmHandedNumber() {
     confirming_ = true;
     WindowGuard guard(this);
     dialTab->FocusCallee();
-    // The window came forward by itself: an Enter meant for another program must not place
-    // the call, so No is the default.
-    if (!guard.Run([this] { dialTab->ConfirmCall(box::kSecondButtonDefault); })) return;
+    if (!guard.Run([this] { dialTab->ConfirmCall(true); })) return;
     confirming_ = false;
+    DialQuestionClosed();
+}
+
+void MainWindow::DialQuestionClosed() {
+    if (handedOver_.empty() || confirming_ || dialTab->Asking()) return;
+    // After the handler that answered has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (handedOver_.empty() || confirming_ || dialTab->Asking()) return;
+        const QStringList next = handedOver_.front();
+        handedOver_.erase(handedOver_.begin());
+        TakeNumber(next);
+    });
 }
 
 LoginWindow* MainWindow::OpenLoginWindow(const Text& account) {
@@ -348,8 +367,11 @@ Text MainWindow::CustomerId() const {
     return accountTab->CustomerId();
 }
 
-void MainWindow::CallRecorded() {
-    if (history_) history_->Reload();
+void MainWindow::CallRecorded(bool recorded) {
+    if (!recorded) ++unrecordedCalls_;
+    if (!history_) return;
+    history_->Reload();
+    history_->TellUnrecorded(std::exchange(unrecordedCalls_, 0));
 }
 
 void MainWindow::TellRefresh(const PortalResult& refreshed) {

@@ -63,7 +63,8 @@ class MainWindow : public QMainWindow, public TabHost {
     Text CustomerId() const override;
     void ShowPhoneBook() override { OpenPhoneBook(); }
     void ShowHistory() override { OpenHistory(); }
-    void CallRecorded() override;
+    void CallRecorded(bool recorded) override;
+    void DialQuestionClosed() override;
     QWidget* HostWindow() override { return this; }
     // True from the first successful sign-in on, for the life of the program.
     bool signedIn() const { return signedIn_; }
@@ -134,6 +135,8 @@ class MainWindow : public QMainWindow, public TabHost {
     bool signedIn_ = false;
     bool numberWaits_ = false;
     bool confirming_ = false;
+    std::vector<QStringList> handedOver_; // arrived while a dial question was open
+    int unrecordedCalls_ = 0;             // calls the history file could not take
     bool justSignedIn_ = false;
     Text account_; // the account that signed in last
     bool tellingLapse_ = false;

@@ -89,7 +89,10 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow,
             });
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(U("双击一条记录，号码即填入被叫号码框。"), this), 1);
+    标签_状态 = new QLabel(U("双击一条记录，号码即填入被叫号码框。"), this);
+    标签_状态->setObjectName(U("标签_状态"));
+    标签_状态->setWordWrap(true);
+    buttons->addWidget(标签_状态, 1);
     buttons->addWidget(按钮_删除记录);
     buttons->addWidget(按钮_清空记录);
     auto* layout = new QVBoxLayout(this);
@@ -131,6 +134,14 @@ void HistoryWindow::Reload() {
     const bool any = !records_.empty();
     按钮_删除记录->setEnabled(any);
     按钮_清空记录->setEnabled(any);
+}
+
+void HistoryWindow::TellUnrecorded(int calls) {
+    if (calls <= 0) return;
+    标签_状态->setText(U("有 %1 次通话未能记入通话记录：无法写入通话记录文件。").arg(calls));
+    QPalette p = 标签_状态->palette();
+    p.setColor(QPalette::WindowText, QColor(0xd0, 0x10, 0x10));
+    标签_状态->setPalette(p);
 }
 
 int HistoryWindow::SelectedRow() const {
