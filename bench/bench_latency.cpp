@@ -43,7 +43,7 @@ int main() {
         {"forwarding add and refresh", 3, true,
          [](const Text& host) {
              const bool added =
-                 AddForwardingNumber(host, "13900002222", "") == RequestEnd::Completed;
+                 AddForwardingNumber(host, "13900002222", "").end == RequestEnd::Completed;
              return added && ReadAccountOverview(host).forwardingNumbers.size() == 3;
          }},
     };

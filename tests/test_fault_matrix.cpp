@@ -224,7 +224,7 @@ std::vector<Case> Cases() {
              return (held && shown) ? OneBox(p, "添加成功！", 64)
                                     : OneBox(p, "添加失败！" + Reason(f), 48);
          },
-         [](const Text& host) { return AddForwardingNumber(host, "13900002222", ""); }},
+         [](const Text& host) { return AddForwardingNumber(host, "13900002222", "").end; }},
         {"edit number", "/views/phoneno.mvc?method=update", true,
          [](auto&, MainWindow* m, auto& p, auto& portal, Fault f) {
              const auto before = ListTexts(m->settingsTab->列表框_转接号码);
@@ -243,11 +243,13 @@ std::vector<Case> Cases() {
              return kept && ChangeTold(m, p, f, "修改", done) &&
                     ListFollowsPortal(m, portal, before);
          },
-         [](const Text& host) { return UpdateForwardingNumber(host, "101", "13912345678", ""); }},
+         [](const Text& host) {
+             return UpdateForwardingNumber(host, "101", "13912345678", "").end;
+         }},
         {"number to top", "/views/phoneno.mvc?method=order", true, MoveSecond(true),
-         [](const Text& host) { return MoveForwardingNumber(host, "102", true); }},
+         [](const Text& host) { return MoveForwardingNumber(host, "102", true).end; }},
         {"number up", "/views/phoneno.mvc?method=order", true, MoveSecond(false),
-         [](const Text& host) { return MoveForwardingNumber(host, "102", false); }},
+         [](const Text& host) { return MoveForwardingNumber(host, "102", false).end; }},
         {"delete number", "//views/phoneno.mvc?method=removeAll", true,
          [](auto&, MainWindow* m, auto& p, auto& portal, Fault f) {
              const auto before = ListTexts(m->settingsTab->列表框_转接号码);
@@ -259,7 +261,7 @@ std::vector<Case> Cases() {
              return ChangeTold(m, p, f, "删除", deleted, {question}) &&
                     ListFollowsPortal(m, portal, before);
          },
-         [](const Text& host) { return RemoveForwardingNumber(host, "101"); }},
+         [](const Text& host) { return RemoveForwardingNumber(host, "101").end; }},
         {"options", "/views/customer.mvc?method=setting", true,
          [](auto&, MainWindow* m, auto& p, auto&, Fault f) {
              m->settingsTab->SubmitOptions();

@@ -197,11 +197,11 @@ void SettingsTab::AddForwarding() {
     }
     const int before = Occurrences(number);
     WindowGuard guard(this);
-    RequestEnd sent = RequestEnd::Completed;
-    PortalResult refreshed;
+    PortalResult sent, refreshed;
+    const Text memo = FromQ(编辑框_备注->text());
     if (!guard.Request(按钮_转接, [&] {
-            sent = AddForwardingNumber(PortalHost(), number, FromQ(编辑框_备注->text()));
-            refreshed = host_.RefreshAccountOverview();
+            sent = AddForwardingNumber(PortalHost(), number, memo);
+            refreshed = RefreshAfter(sent);
         }))
         return;
     // Done when the portal's list, read afresh, holds the number once more than before.
@@ -216,27 +216,39 @@ int SettingsTab::RowOf(const Text& id, const Text& number) const {
     return -1;
 }
 
-bool SettingsTab::TellChange(const char* action, RequestEnd sent, const PortalResult& refreshed,
-                             bool done) {
-    if (refreshed.verdict == Verdict::SignedOut) {
+PortalResult SettingsTab::RefreshAfter(const PortalResult& sent) {
+    // Nothing to read after a change the person cancelled, or after the sign-in page.
+    if (sent.end == RequestEnd::Cancelled || sent.verdict == Verdict::SignedOut) return {};
+    return host_.RefreshAccountOverview();
+}
+
+bool SettingsTab::TellChange(const char* action, const PortalResult& sent,
+                             const PortalResult& refreshed, bool done) {
+    if (sent.verdict == Verdict::SignedOut || refreshed.verdict == Verdict::SignedOut) {
         host_.SignInLapsed();
         return true;
     }
+    const bool unknown =
+        sent.end == RequestEnd::Cancelled
+            ? sent.verdict == Verdict::Unknown
+            // The request may have arrived and the list could not be read: nobody knows.
+            : !refreshed.accepted() && sent.end != RequestEnd::Unreachable;
+    if (unknown) {
+        platform_.MessageBox(Gbk(action) + Gbk("结果未知，请点击“刷新显示”查看"),
+                             box::kOkButton | box::kExclamationIcon, Gbk("结果未知"));
+        return true;
+    }
+    // Cancelled before it went out: nothing happened, and nothing is said.
+    if (sent.end == RequestEnd::Cancelled) return false;
     if (refreshed.accepted() && done) {
         platform_.MessageBox(Gbk(action) + Gbk("成功！"), box::kOkButton | box::kInformationIcon,
                              Gbk("恭喜"));
         return true;
     }
-    if (!refreshed.accepted() && sent != RequestEnd::Unreachable) {
-        // The request may have arrived and the list could not be read: nobody knows.
-        platform_.MessageBox(Gbk(action) + Gbk("结果未知，请点击“刷新显示”查看"),
-                             box::kOkButton | box::kExclamationIcon, Gbk("结果未知"));
-        return true;
-    }
     // Why: the request that did not arrive whole, else the portal that answered and did not
     // do it.
-    const PortalResult why = sent != RequestEnd::Completed
-                                 ? PortalResult{VerdictOf(sent, true, false), sent}
+    const PortalResult why = sent.end != RequestEnd::Completed
+                                 ? sent
                                  : PortalResult{Verdict::Refused, RequestEnd::Completed};
     platform_.MessageBox(WithReason(Gbk(action) + Gbk("失败！"), why),
                          box::kOkButton | box::kExclamationIcon, Gbk("错误"));
@@ -255,11 +267,10 @@ void SettingsTab::MoveSelected(bool toTop) {
     const Text number = TextOf(item->data(kNumberRole));
     const int wanted = toTop ? 0 : std::max(0, 列表框_转接号码->row(item) - 1);
     WindowGuard guard(this);
-    RequestEnd sent = RequestEnd::Completed;
-    PortalResult refreshed;
+    PortalResult sent, refreshed;
     if (!guard.Request(toTop ? 按钮_置顶 : 按钮_上移, [&] {
             sent = MoveForwardingNumber(PortalHost(), id, toTop);
-            refreshed = host_.RefreshAccountOverview();
+            refreshed = RefreshAfter(sent);
         }))
         return;
     TellChange(toTop ? "置顶" : "上移", sent, refreshed, RowOf(id, number) == wanted);
@@ -281,11 +292,10 @@ void SettingsTab::DeleteSelected() {
     if (answer != kYes) return;
     const Text number = TextOf(item->data(kNumberRole));
     const int before = Occurrences(number);
-    RequestEnd sent = RequestEnd::Completed;
-    PortalResult refreshed;
+    PortalResult sent, refreshed;
     if (!guard.Request(按钮_删除, [&] {
             sent = RemoveForwardingNumber(PortalHost(), id);
-            refreshed = host_.RefreshAccountOverview();
+            refreshed = RefreshAfter(sent);
         }))
         return;
     TellChange("删除", sent, refreshed, Occurrences(number) < before);
@@ -310,11 +320,10 @@ ForwardEditWindow* SettingsTab::EditSelected() {
 
 bool SettingsTab::SubmitEdit(const Text& id, const Text& number, const Text& memo) {
     WindowGuard guard(this);
-    RequestEnd sent = RequestEnd::Completed;
-    PortalResult refreshed;
+    PortalResult sent, refreshed;
     if (!guard.Request(nullptr, [&] {
             sent = UpdateForwardingNumber(PortalHost(), id, number, memo);
-            refreshed = host_.RefreshAccountOverview();
+            refreshed = RefreshAfter(sent);
         }))
         return true;
     // Done when the number's record holds what was sent.
