@@ -508,3 +508,36 @@ TEST_F(LoginTest, ASignInThatWaitsShowsTheBusyCursor) {
 }
 
 } // namespace
+
+namespace {
+
+// "取消" while a sign-in waits ends the wait, not the program: "登陆" works again, with a new
+// captcha, and nothing is said.
+TEST_F(LoginTest, CancelWhileASignInWaitsEndsTheWaitNotTheProgram) {
+    Open();
+    FillRight();
+    portal.SetFault("/views/customer.mvc?method=login", zvdev::Fault::Stall);
+    const size_t captchas = Requests("/captcha.jpg").size();
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (Requests("/views/customer.mvc?method=login").empty()) return;
+        look.stop();
+        QTest::mouseClick(login->按钮_取消, Qt::LeftButton);
+    });
+    look.start(5);
+    QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
+    portal.ClearFaults();
+    EXPECT_EQ(platform.ends, 0);
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_TRUE(login->按钮_登录->isEnabled());
+    EXPECT_TRUE(login->编辑框_验证码->text().isEmpty());
+    EXPECT_EQ(Requests("/captcha.jpg").size(), captchas + 1);
+    EXPECT_TRUE(platform.boxes.empty());
+    // And signs in with the new captcha.
+    login->编辑框_验证码->setText(QString::fromStdString(portal.lastCaptcha()));
+    QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
+    ZV_WAIT(SignedIn());
+}
+
+} // namespace

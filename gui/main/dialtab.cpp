@@ -190,7 +190,10 @@ void DialTab::PlaceCallTo(const Text& callee) {
         const bool stayed = guard.Request(按钮_拨打, [&] {
             result = PlaceCallRequest(PortalHost(), customerId, caller, callee);
         });
-        const bool recorded = RecordCall(caller, callee, result.verdict);
+        // A call cancelled before it went out was never placed.
+        const bool placed =
+            !(result.end == RequestEnd::Cancelled && result.verdict == Verdict::Refused);
+        const bool recorded = !placed || RecordCall(caller, callee, result.verdict);
         if (!stayed) return;
         host_.CallRecorded(recorded);
         static const OutcomeWords kCall{"拨打成功，请等待接听电话！",

@@ -375,7 +375,10 @@ void MainWindow::CallRecorded(bool recorded) {
 }
 
 void MainWindow::TellRefresh(const PortalResult& refreshed) {
-    if (refreshed.accepted() || refreshed.end == RequestEnd::Abandoned) return;
+    // A refresh the person cancelled, or the program's end, needs no word.
+    if (refreshed.accepted() || refreshed.end == RequestEnd::Abandoned ||
+        refreshed.end == RequestEnd::Cancelled)
+        return;
     // Right after a sign-in, with the login window still open, the sign-in page is no lapse to
     // sign in again from, only a page that could not be read.
     if (refreshed.verdict == Verdict::SignedOut && !login_) {

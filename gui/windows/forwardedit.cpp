@@ -2,6 +2,7 @@
 
 #include "gui/base/filters.h"
 #include "gui/base/guard.h"
+#include "net/webrequest.h"
 
 namespace zv {
 
@@ -33,7 +34,13 @@ ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, Submit submit)
         b->setStyleSheet(QStringLiteral("QPushButton{padding:0px;}"));
     }
     connect(按钮_确认修改, &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(按钮_取消, &QPushButton::clicked, this, [this] { close(); });
+    // While the change is sent, "取消" ends the wait; the window stays.
+    connect(按钮_取消, &QPushButton::clicked, this, [this] {
+        if (submitting_)
+            CancelRequests();
+        else
+            close();
+    });
     PlaceNearParent(this, mainWindow);
 }
 
@@ -57,7 +64,9 @@ void ForwardEditWindow::Confirm() {
     WindowGuard guard(this);
     bool done = false;
     按钮_确认修改->setEnabled(false);
+    submitting_ = true;
     if (!guard.Run([&] { done = submit_(id_, number, memo); })) return;
+    submitting_ = false;
     按钮_确认修改->setEnabled(true);
     if (done) close();
 }

@@ -28,6 +28,7 @@ class ForwardEditWindow : public QWidget {
 
   private:
     Submit submit_;
+    bool submitting_ = false;
     Text number_, memo_; // as filled in, sent back as they are unless changed
     Text id_;            // the portal's record id of the number
 };

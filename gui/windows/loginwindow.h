@@ -62,6 +62,7 @@ class LoginWindow : public QWidget {
     std::function<void()> onSignedIn_;
     std::function<bool()> signedIn_;
     bool closing_ = false;
+    bool signingIn_ = false; // the sign-in's request waits
 };
 
 } // namespace zv
