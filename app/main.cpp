@@ -4,15 +4,65 @@
 #include "gui/base/instance.h"
 #include "gui/base/widgets.h"
 #include "gui/main/mainwindow.h"
+#include "net/charset.h"
 #include "net/webrequest.h"
+#include "portal/commandline.h"
+#include "store/profile.h"
 #include "store/settings.h"
 
 #include <QApplication>
 #include <QFont>
+#include <cstdio>
+#include <sys/prctl.h>
+
+using zv::Text;
+using zv::TextList;
+
+namespace {
+
+Text ProgramName(const char* argv0) {
+    const Text path = argv0 ? argv0 : "";
+    const auto slash = path.rfind('/');
+    const Text name = slash == Text::npos ? path : path.substr(slash + 1);
+    return name.empty() ? Text("zorvane") : name;
+}
+
+// The installation's "about" version, read without making or moving any of the user's files.
+Text Version() {
+    const zv::Process files = zv::LocateFiles(zv::ExecutableFolder());
+    const Text ver = zv::ReadProfileValue(files.installedSettingsPath, zv::keys::kVersion.section,
+                                          zv::keys::kVersion.key);
+    const Text shown = zv::GbkToUtf8(ver);
+    return shown.empty() ? Text(ZORVANE_VERSION) : shown;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // A core file or another process of the user's must not read the password out of memory.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+
+    // Answered before any display or running client is involved.
+    const Text program = ProgramName(argc > 0 ? argv[0] : nullptr);
+    const zv::CommandLine line =
+        zv::ParseCommandLine(TextList(argv + (argc > 0 ? 1 : 0), argv + argc));
+    switch (line.command) {
+    case zv::Command::kHelp:
+        std::fputs(zv::HelpText(program).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? zv::kExitOk : zv::kExitFailure;
+    case zv::Command::kVersion:
+        std::printf("%s %s\n", program.c_str(), Version().c_str());
+        return std::fflush(stdout) == 0 ? zv::kExitOk : zv::kExitFailure;
+    case zv::Command::kBadUsage:
+        std::fputs(zv::ShortUsage(program, line.problem).c_str(), stderr);
+        return zv::kExitUsage;
+    case zv::Command::kRun:
+        break;
+    }
+
     // Before the application object: Qt's X11 plugin takes the startup id for itself.
     const zv::ActivationToken token = zv::LauncherToken();
+
     // The menu is part of the window's fixed layout, on every desktop; nor does the first window
     // then wait for the session bus to be asked about a global menu.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
@@ -23,10 +73,15 @@ int main(int argc, char** argv) {
     // A second start hands its command line to the running client and ends.
     zv::SingleInstance instance;
     zv::MainWindow* running = nullptr;
-    if (!instance.Claim({QCoreApplication::arguments(), token}, [&running](const zv::Launch& h) {
+    const auto claim =
+        instance.Claim({QCoreApplication::arguments(), token}, [&running](const zv::Launch& h) {
             if (running) running->TakeArguments(h.arguments, h.token);
-        }))
-        return 0;
+        });
+    if (claim == zv::SingleInstance::Claimed::kHandedOver) return zv::kExitOk;
+    if (claim == zv::SingleInstance::Claimed::kNoAnswer) {
+        std::fprintf(stderr, "%s：正在运行的客户端没有应答。\n", program.c_str());
+        return zv::kExitFailure;
+    }
 
     zv::InstallProgramStyle();
     zv::UseQtTranslation();
@@ -55,5 +110,5 @@ int main(int argc, char** argv) {
     }
     running = nullptr;
     zv::SetEventPump(nullptr);
-    return 0;
+    return zv::kExitOk;
 }

@@ -19,19 +19,17 @@ size_t Sink(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-// One request the plain way: a fresh handle and connection, as WebRequest makes them.
+// One request the plain way: a fresh handle on the share's cookies and kept connections, as
+// WebRequest makes them.
 std::string PlainCurl(const std::string& url, CURLSH* share, const std::string* body = nullptr) {
     CURL* h = curl_easy_init();
     std::string out;
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Sink);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &out);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_PROXY, "");
-    if (share) {
-        curl_easy_setopt(h, CURLOPT_SHARE, share);
-        curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
-    }
+    curl_easy_setopt(h, CURLOPT_SHARE, share);
+    curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
     if (body) {
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->c_str());
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body->size()));
@@ -39,6 +37,13 @@ std::string PlainCurl(const std::string& url, CURLSH* share, const std::string* 
     curl_easy_perform(h);
     curl_easy_cleanup(h);
     return out;
+}
+
+CURLSH* NewShare() {
+    CURLSH* share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    return share;
 }
 
 } // namespace
@@ -50,6 +55,7 @@ int main() {
     const std::string page = "http://" + host + "/qarlo/No.html";
 
     const int n = 2000;
+    CURLSH* share = NewShare();
     const auto gets = zvbench::MedianPair(
         5,
         [&] {
@@ -58,7 +64,7 @@ int main() {
         },
         [&] {
             for (int i = 0; i < n; ++i)
-                PlainCurl(page, nullptr);
+                PlainCurl(page, share);
         });
     // Throughput is requests per second: the reference's time over ours.
     std::printf(
@@ -66,8 +72,6 @@ int main() {
         "2,000 loopback GETs: WebRequest vs plain libcurl", n / gets.first, n / gets.second,
         gets.second / gets.first, gets.second / gets.first >= 0.95 ? "met" : "MISSED");
 
-    CURLSH* share = curl_share_init();
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     std::vector<double> ours, raw;
     for (int run = 0; run < 30; ++run) {
         ClearCookies();
@@ -77,10 +81,8 @@ int main() {
             PostLogin(host, "95013825", "zorvane8", captcha);
             ReadAccountOverview(host);
         }));
-        curl_share_setopt(share, CURLSHOPT_UNSHARE, CURL_LOCK_DATA_COOKIE);
         curl_share_cleanup(share);
-        share = curl_share_init();
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        share = NewShare();
         PlainCurl("http://" + host + "/captcha.jpg", share);
         const std::string login =
             "j_username=95013825&j_password=zorvane8&j_captcha_response=" + portal.lastCaptcha();

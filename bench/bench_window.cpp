@@ -1,10 +1,10 @@
 // The client's windows against a minimal Qt Widgets window that shows one line of Chinese text
 // (so the font lookup is on both sides): the time from the start of the process until the
-// login window is first drawn, resident memory after sign-in and its growth over 1,000
-// refreshes, and the longest gap of a 10 ms timer while a reply arrives slowly in small pieces.
-// An empty window is measured too, the reference of earlier runs.
+// login window is first drawn, resident and private dirty memory after sign-in and the growth
+// over 1,000 refreshes, and the longest gap of a 10 ms timer while a reply arrives slowly in
+// small pieces. The minimal window is the one of minimal_window.cpp, shown in this program; an
+// empty window is measured too, the reference of earlier runs.
 #include "bench/bench_util.h"
-#include "devportal/devportal.h"
 #include "gui/base/widgets.h"
 #include "gui/main/mainwindow.h"
 #include "gui/windows/loginwindow.h"
@@ -24,6 +24,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -33,12 +34,55 @@ using namespace zv;
 
 namespace {
 
-long ResidentKb() {
-    std::ifstream in("/proc/self/status");
+// A value in KiB from a /proc file of this process, by the name its line starts with.
+long ProcKb(const char* file, const char* name) {
+    std::ifstream in(file);
     std::string line;
+    const size_t length = std::strlen(name);
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + length);
     return 0;
+}
+
+long ResidentKb() {
+    return ProcKb("/proc/self/status", "VmRSS:");
+}
+
+// What the process wrote into memory of its own: its heap, its stacks and the libraries' data,
+// not the code and fonts it shares with every other program.
+long PrivateDirtyKb() {
+    return ProcKb("/proc/self/smaps_rollup", "Private_Dirty:");
+}
+
+// The files mapped into this process now.
+std::set<std::string> MappedFiles() {
+    std::set<std::string> out;
+    std::ifstream in("/proc/self/maps");
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t path = line.find('/');
+        if (path != std::string::npos) out.insert(line.substr(path));
+    }
+    return out;
+}
+
+// The private dirty memory of the libraries mapped since `before`: libcurl with what it brings,
+// opened at the first request, and a few image and character set plugins.
+long LaterLibrariesDirtyKb(const std::set<std::string>& before) {
+    std::ifstream in("/proc/self/smaps");
+    std::string line;
+    bool later = false;
+    long kb = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("Private_Dirty:", 0) == 0) {
+            if (later) kb += std::atol(line.c_str() + 14);
+        } else if (line.find(':') > line.find(' ')) { // a mapping's own line
+            const size_t path = line.find('/');
+            later = path != std::string::npos && line.find(".so", path) != std::string::npos &&
+                    !before.count(line.substr(path));
+        }
+    }
+    return kb;
 }
 
 class NoPlatform : public Platform {
@@ -118,11 +162,11 @@ void Pump() {
         QCoreApplication::processEvents();
 }
 
-// The stand-in portal as a process of its own, so its memory is not counted here; stopped by
-// its process id.
+// The stand-in portal as a process of its own, so neither its memory nor its libraries are
+// counted here, with a fault for every path when one is given; stopped by its process id.
 class PortalProcess {
   public:
-    PortalProcess() {
+    explicit PortalProcess(const char* fault = nullptr) {
         int fds[2];
         if (pipe(fds) != 0) return;
         pid_ = fork();
@@ -130,7 +174,12 @@ class PortalProcess {
             dup2(fds[1], STDOUT_FILENO);
             close(fds[0]);
             close(fds[1]);
-            execl(ZORVANE_DEVPORTAL, ZORVANE_DEVPORTAL, "--port", "0", static_cast<char*>(nullptr));
+            if (fault)
+                execl(ZORVANE_DEVPORTAL, ZORVANE_DEVPORTAL, "--port", "0", "--fault", fault,
+                      static_cast<char*>(nullptr));
+            else
+                execl(ZORVANE_DEVPORTAL, ZORVANE_DEVPORTAL, "--port", "0",
+                      static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -176,7 +225,7 @@ int main(int argc, char** argv) {
         w.show();
         Pump();
         malloc_trim(0);
-        std::printf("%lld %ld\n", app.drawn(), ResidentKb());
+        std::printf("%lld %ld %ld\n", app.drawn(), ResidentKb(), PrivateDirtyKb());
         return 0;
     }
     // The client's start-up in a program folder the driver prepared, and its sign-in.
@@ -196,6 +245,7 @@ int main(int argc, char** argv) {
             SetProgramDir(dir);
         }
         InstallProgramStyle();
+        const std::set<std::string> atStart = MappedFiles();
         NoPlatform platform;
         SetEventPump([] {
             QCoreApplication::processEvents();
@@ -224,12 +274,15 @@ int main(int argc, char** argv) {
         Pump();
         window.TickTrimMemory(); // as the client's own timer does every five seconds
         const long signedIn = ResidentKb();
+        const long dirty = PrivateDirtyKb();
+        const long libraries = LaterLibrariesDirtyKb(atStart);
         int read = 0;
         for (int i = 0; i < 1000; ++i)
             read += window.RefreshAccountOverview().accepted() ? 1 : 0;
         Pump();
         window.TickTrimMemory();
-        std::printf("%ld %d %ld %d\n", signedIn, window.signedIn() ? 1 : 0, ResidentKb(), read);
+        std::printf("%ld %d %ld %d %ld %ld\n", signedIn, window.signedIn() ? 1 : 0, ResidentKb(),
+                    read, dirty, libraries);
         std::fflush(stdout);
         portal.reset();
         std::filesystem::remove_all(dir);
@@ -259,24 +312,30 @@ int main(int argc, char** argv) {
                     zvbench::Median(minimal), "s", 1.15, true);
     zvbench::Report("  (the same vs an empty window, for reference)", zvbench::Median(client),
                     zvbench::Median(empty), "s", 1.15, true);
-    auto residentMib = [&](const char* mode) {
+    // Resident and private dirty memory, in MiB.
+    auto memoryMib = [&](const char* mode) {
         long long drawn = 0;
-        long kb = 0;
-        std::sscanf(RunSelf(argv[0], mode).c_str(), "%lld %ld", &drawn, &kb);
-        return kb / 1024.0;
+        long kb = 0, dirtyKb = 0;
+        std::sscanf(RunSelf(argv[0], mode).c_str(), "%lld %ld %ld", &drawn, &kb, &dirtyKb);
+        return std::pair<double, double>(kb / 1024.0, dirtyKb / 1024.0);
     };
-    const double minimalMib = residentMib("minimal");
-    const double emptyMib = residentMib("empty");
-    long signedInKb = 0, refreshedKb = 0;
+    const auto [minimalMib, minimalDirtyMib] = memoryMib("minimal");
+    const double emptyMib = memoryMib("empty").first;
+    long signedInKb = 0, refreshedKb = 0, dirtyKb = 0, librariesKb = 0;
     int signedIn = 0, read = 0;
-    std::sscanf(RunSelf(argv[0], "client-signin").c_str(), "%ld %d %ld %d", &signedInKb, &signedIn,
-                &refreshedKb, &read);
+    std::sscanf(RunSelf(argv[0], "client-signin").c_str(), "%ld %d %ld %d %ld %ld", &signedInKb,
+                &signedIn, &refreshedKb, &read, &dirtyKb, &librariesKb);
     if (!signedIn || read != 1000)
         std::printf("the sign-in or a refresh failed (%d of 1,000 refreshes read)\n", read);
     zvbench::Report("resident memory after sign-in vs a minimal window", signedInKb / 1024.0,
                     minimalMib, "MiB", 1.25, true);
     zvbench::Report("  (the same vs an empty window, for reference)", signedInKb / 1024.0, emptyMib,
                     "MiB", 1.25, true);
+    // The shared libraries' code is the platform's; what the client wrote is its own.
+    zvbench::Report("private dirty memory after sign-in vs a minimal window", dirtyKb / 1024.0,
+                    minimalDirtyMib, "MiB", 1.25, true);
+    std::printf("%-52s %.2f MiB of it in libraries opened after start-up, libcurl's above all\n",
+                "", librariesKb / 1024.0);
     // A page or two of the allocator's own is not growth.
     const long growth = refreshedKb - signedInKb;
     std::printf("%-52s %+ld KiB, %.0f bytes per refresh  (goal <= 8 KiB: %s)\n",
@@ -285,12 +344,8 @@ int main(int argc, char** argv) {
 
     // The timer's longest gap while a slow reply arrives.
     QApplication app(argc, argv);
-    zvdev::Options options;
-    options.slowChunk = 16;
-    options.slowDelayMs = 20;
-    zvdev::DevPortal portal(options);
-    portal.Start(0);
-    portal.SetFault("/", zvdev::Fault::Slow);
+    PortalProcess portal("/=slow"); // 16 bytes every 20 ms
+    const std::string host = "127.0.0.1:" + portal.Line("port: ");
     SetEventPump([] {
         QCoreApplication::processEvents();
         return true;
@@ -310,7 +365,7 @@ int main(int argc, char** argv) {
         });
         clock.start();
         timer.start();
-        bytes = WebRequest("http://" + portal.host() + "/qarlo/gonggao.html").body.size();
+        bytes = WebRequest("http://" + host + "/qarlo/gonggao.html").body.size();
         longest.push_back(static_cast<double>(gap));
     }
     const double median = zvbench::Median(longest);
@@ -318,7 +373,6 @@ int main(int argc, char** argv) {
         "%-52s longest gap %.0f ms (median of 5; worst %.0f), %zu bytes  (goal <= 16 ms: %s)\n",
         "10 ms timer while a reply arrives slowly", median,
         *std::max_element(longest.begin(), longest.end()), bytes, median <= 16 ? "met" : "MISSED");
-    portal.Stop();
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "devportal/devportal.h"
 
 #include "devportal/images.h"
+#include "devportal/pages.h"
+#include "devportal/wire.h"
 
 #include <httplib.h>
 
@@ -10,6 +12,7 @@
 #include <mutex>
 #include <random>
 #include <strings.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace zvdev {
@@ -19,37 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char* const kCookieName = "JSESSIONID";
-
-std::string Tabs(int n) {
-    return std::string(static_cast<size_t>(n), '\t');
-}
-
-// One row of the account tables, in the exact shape the client's markers expect.
-std::string InfoRow(const std::string& label, int tabs, const std::string& value) {
-    return "<tr><td class=\"reg_info_name\" valign=\"top\">" + label + ":</td>\r\n" + Tabs(tabs) +
-           "<td class=\"reg_info_input\" valign=\"top\">" + value + "</td></tr>\r\n";
-}
-
-std::string Page(const std::string& title, const std::string& body) {
-    return "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" "
-           "content=\"text/html; charset=UTF-8\">\r\n<title>" +
-           title + "</title>\r\n</head>\r\n<body>\r\n" + body + "\r\n</body>\r\n</html>\r\n";
-}
-
-std::string LoginPage(const std::string& note) {
-    return Page("Zorvane 用户登录",
-                "<h2>用户登录</h2>\r\n" +
-                    (note.empty() ? "" : "<p class=\"error\">" + note + "</p>\r\n") +
-                    "<form method=\"post\" action=\"/views/customer.mvc?method=login\">\r\n"
-                    "帐号:<input name=\"j_username\"> 密码:<input type=\"password\" "
-                    "name=\"j_password\">\r\n"
-                    "验证码:<input name=\"j_captcha_response\"><img src=\"/captcha.jpg\">\r\n"
-                    "<input type=\"submit\" value=\"登录\">\r\n</form>");
-}
-
-std::string Choice(int v, const char* one, const char* other) {
-    return v == 1 ? one : other;
-}
 
 std::string RandomToken(std::mt19937_64& rng) {
     static const char hex[] = "0123456789ABCDEF";
@@ -84,6 +56,40 @@ std::string Param(const std::vector<std::pair<std::string, std::string>>& form,
     return "";
 }
 
+// The connection the worker thread serves, numbered in the order the connections came.
+thread_local int servedConnection = 0;
+
+// The library's worker pool, with each connection numbered as it is handed over.
+class NumberingQueue : public httplib::TaskQueue {
+  public:
+    explicit NumberingQueue(std::atomic<int>& counter)
+        : counter_(counter), pool_(CPPHTTPLIB_THREAD_POOL_COUNT) {}
+    void enqueue(std::function<void()> fn) override {
+        const int number = ++counter_;
+        pool_.enqueue([fn = std::move(fn), number] {
+            servedConnection = number;
+            fn();
+        });
+    }
+    void shutdown() override { pool_.shutdown(); }
+
+  private:
+    std::atomic<int>& counter_;
+    httplib::ThreadPool pool_;
+};
+
+// The head of a reply the stand-in writes itself, ending the connection after it.
+std::string RawHead(const httplib::Response& res, const std::string& type, size_t length) {
+    const int status = res.status > 0 ? res.status : 200; // the library's own default
+    const char* reason = status == 302 ? "Found" : status == 404 ? "Not Found" : "OK";
+    std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
+    for (const auto& [name, value] : res.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(length) +
+            "\r\nConnection: close\r\n\r\n";
+    return head;
+}
+
 bool IsDigits(const std::string& s) {
     if (s.empty()) return false;
     for (char c : s)
@@ -101,9 +107,10 @@ std::string LoggedRequest::header(const std::string& name) const {
 
 Fault ParseFault(const std::string& n) {
     static const std::map<std::string, Fault> names = {
-        {"none", Fault::None}, {"refuse", Fault::Refuse},    {"stall", Fault::Stall},
-        {"cut", Fault::Cut},   {"not-utf8", Fault::NotUtf8}, {"not-gb2312", Fault::NotGb2312},
-        {"huge", Fault::Huge}, {"slow", Fault::Slow},
+        {"none", Fault::None},       {"refuse", Fault::Refuse},    {"stall", Fault::Stall},
+        {"cut", Fault::Cut},         {"not-utf8", Fault::NotUtf8}, {"not-gb2312", Fault::NotGb2312},
+        {"huge", Fault::Huge},       {"slow", Fault::Slow},        {"not-http", Fault::NotHttp},
+        {"trickle", Fault::Trickle},
     };
     auto it = names.find(n);
     return it == names.end() ? Fault::None : it->second;
@@ -127,77 +134,12 @@ const char* FaultName(Fault f) {
         return "huge";
     case Fault::Slow:
         return "slow";
+    case Fault::NotHttp:
+        return "not-http";
+    case Fault::Trickle:
+        return "trickle";
     }
     return "none";
-}
-
-std::string FormDecode(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    auto hexval = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '+') {
-            out += ' ';
-        } else if (s[i] == '%' && i + 2 < s.size() + 0 && hexval(s[i + 1]) >= 0 &&
-                   hexval(s[i + 2]) >= 0) {
-            out += static_cast<char>(hexval(s[i + 1]) * 16 + hexval(s[i + 2]));
-            i += 2;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
-std::vector<std::pair<std::string, std::string>> ParseForm(const std::string& body) {
-    std::vector<std::pair<std::string, std::string>> out;
-    size_t pos = 0;
-    while (pos <= body.size()) {
-        size_t end = body.find('&', pos);
-        if (end == std::string::npos) end = body.size();
-        const std::string part = body.substr(pos, end - pos);
-        if (!part.empty()) {
-            const size_t eq = part.find('=');
-            if (eq == std::string::npos)
-                out.emplace_back(FormDecode(part), "");
-            else
-                out.emplace_back(FormDecode(part.substr(0, eq)), FormDecode(part.substr(eq + 1)));
-        }
-        pos = end + 1;
-    }
-    return out;
-}
-
-// As a JSP's <c:out> escapes.
-std::string HtmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&#034;";
-            break;
-        case '\'':
-            out += "&#039;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 struct DevPortal::Impl {
@@ -220,6 +162,8 @@ struct DevPortal::Impl {
     std::thread thread;
     int port = 0;
     std::atomic<bool> stopping{false};
+    std::atomic<int> connections{0};
+    std::atomic<int> trickleMs{1000};
     bool refusing = false;
 
     Fault FaultFor(const std::string& target) const {
@@ -232,6 +176,10 @@ struct DevPortal::Impl {
         auto svr = std::make_unique<httplib::Server>();
         svr->set_read_timeout(5, 0);
         svr->set_keep_alive_max_count(20);
+        // The head and the body of a reply are two writes: on a kept connection, whose peer
+        // acknowledges late, Nagle's rule would hold the body back for that.
+        svr->set_tcp_nodelay(true);
+        svr->new_task_queue = [this] { return new NumberingQueue(connections); };
         auto handler = [this](const httplib::Request& req, httplib::Response& res) {
             Handle(req, res);
         };
@@ -256,6 +204,7 @@ struct DevPortal::Impl {
     void Unlisten() {
         if (!server) return;
         server->stop();
+        EndAcceptedConnections(port);
         if (thread.joinable()) thread.join();
         server.reset();
     }
@@ -276,54 +225,6 @@ struct DevPortal::Impl {
         }
         it->second.lastSeen = Clock::now();
         return it->second;
-    }
-
-    std::string MainPage() const {
-        const Account& a = account;
-        std::string b;
-        b += "<div class=\"top\">欢迎访问:<span>" + HtmlEscape(a.name) + "</span>\r\n";
-        b += "<a href=\"/views/customer.mvc?method=show&id=" + a.customerId +
-             "\">帐户资料管理</a></div>\r\n";
-        b += "<div class=\"info\">Zorvane号码:<span>" + a.serviceNumber + "</span>\r\n";
-        b += "余额:<span class=\"reg_info_input\">" + a.balance + "元</span></div>\r\n";
-        b += "<table class=\"reg_info\">\r\n";
-        b += InfoRow("用户类型", 8, HtmlEscape(a.userType));
-        b += InfoRow("赠送通话时间", 9, std::to_string(a.freeMinutes) + "&nbsp;分钟");
-        b += InfoRow("身份证", 8, a.idCard);
-        b += InfoRow("客户电话", 8, a.phone);
-        b += InfoRow("已用赠送时间", 9, std::to_string(a.usedMinutes) + "&nbsp;分钟");
-        b += InfoRow("客户单位", 8, HtmlEscape(a.company));
-        b += InfoRow("注册时间", 8, a.registered);
-        b += "</table>\r\n<table class=\"reg_info\">\r\n";
-        b += InfoRow("转接类型", 9, Choice(a.transType, "顺序接听", "同时振铃"));
-        b += InfoRow("呼转显示主叫方式", 9, Choice(a.transCallerType, "真实主叫", "Zorvane号码"));
-        b += InfoRow("呼转标志", 9, a.forwards.empty() ? "关闭" : "开启");
-        b += InfoRow("外呼标志", 9, "开启");
-        b += InfoRow("来电回铃音模式", 9, Choice(a.ringType, "原号码彩铃", "Zorvane号码彩铃"));
-        b += InfoRow("Zorvane彩铃类型", 9, Choice(a.ringMode, "默认彩铃", "Zorvane彩铃类型"));
-        b += InfoRow("接听方式", 9, Choice(a.forbidFlag, "正常接听状态", "免打扰状态"));
-        b += InfoRow("是否允许留言", 9, Choice(a.isMsg, "是", "否"));
-        b += InfoRow("免打扰提示", 9, "zrv_SetBotherVox" + std::to_string(a.ringId) + ".pcm");
-        b += "</table>\r\n<table class=\"forward\">\r\n";
-        for (size_t i = 0; i < a.forwards.size(); ++i)
-            b += "<tr>\r\n\t\t\t<td>" + std::to_string(i + 1) + "</td>\r\n\t\t\t<td>" +
-                 a.forwards[i].number + "</td>\r\n\t\t</tr>\r\n";
-        b += "</table>";
-        return Page("我的Zorvane", b);
-    }
-
-    std::string ForwardingPage() const {
-        std::string b = "<h3>转接号码</h3>\r\n<table>\r\n";
-        for (const Forward& f : account.forwards)
-            b += "<tr><td>" + f.number + "</td><td>" + HtmlEscape(f.memo) +
-                 "&nbsp;</td><td><a href=\"/views/phoneno.mvc?method=removeAll&id=" +
-                 std::to_string(f.id) + "\">删除</a></td></tr>\r\n";
-        b += "</table>";
-        return Page("转接号码", b);
-    }
-
-    std::string Result(const std::string& sentence) const {
-        return Page("Zorvane", "<p>" + sentence + "</p>");
     }
 
     int ForwardIndex(const std::string& id) const {
@@ -374,40 +275,49 @@ struct DevPortal::Impl {
             s.captcha.clear(); // a captcha answers one attempt
             if (!ok) return LoginPage("登录失败：帐号、密码或验证码错误");
             s.signedIn = true;
+            if (options.loginRedirect) {
+                res.status = 302;
+                res.set_header("Location", "/views/customer.mvc?method=show");
+                return "";
+            }
             return Page("我的Zorvane",
                         "<h2>帐户资料管理</h2>\r\n<p>欢迎您，" + HtmlEscape(account.name) +
                             "</p>\r\n<a href=\"/views/myzorvane/main.jsp\">进入</a>");
         }
         if (!s.signedIn) return LoginPage("");
 
-        if (path == "/views/myzorvane/main.jsp") return MainPage();
+        if (path == "/views/myzorvane/main.jsp") return MainPage(account);
         if (path == "/views/customer.mvc" && method == "show") {
             return Page("帐户资料", "<h2>帐户资料管理</h2><p>" + HtmlEscape(account.name) + " (" +
                                         account.number + ")</p>");
         }
-        if (path == "/views/phoneno.mvc" && method == "index") return ForwardingPage();
-        if (!post) return Result("不支持的请求");
+        if (path == "/views/phoneno.mvc" && method == "index") return ForwardingPage(account);
+        if (!post) return ResultPage("不支持的请求");
 
         if (path == "/views/phoneno.mvc" && method == "save") {
             const std::string number = Param(form, "phoneno");
-            if (account.forwards.size() >= 4) return Result("保存失败：最多只能设置4个转接号码");
-            if (!IsDigits(number)) return Result("保存失败：号码格式错误");
+            if (account.forwards.size() >= 4)
+                return ResultPage("保存失败：最多只能设置4个转接号码");
+            if (!IsDigits(number)) return ResultPage("保存失败：号码格式错误");
             account.forwards.push_back(
                 Forward{number, Param(form, "memo"), account.nextForwardId++});
-            return Result("保存成功");
+            return ResultPage("保存成功");
         }
         if (path == "/views/phoneno.mvc" && method == "update") {
             const int i = ForwardIndex(Param(form, "id"));
             const std::string number = Param(form, "phoneno");
-            if (i < 0 || !IsDigits(number)) return Result("修改失败");
+            if (i < 0 || !IsDigits(number)) return ResultPage("修改失败");
+            for (const Forward& f : account.forwards)
+                if (f.number == number && f.id != account.forwards[static_cast<size_t>(i)].id)
+                    return ResultPage("修改失败：号码已存在");
             account.forwards[static_cast<size_t>(i)].number = number;
             account.forwards[static_cast<size_t>(i)].memo = Param(form, "memo");
-            return Result("修改成功");
+            return ResultPage("修改成功");
         }
         if (path == "/views/phoneno.mvc" && method == "order") {
             const int i = ForwardIndex(Param(form, "id"));
             const std::string action = Param(form, "action");
-            if (i < 0 || (action != "top" && action != "up")) return Result("排序失败");
+            if (i < 0 || (action != "top" && action != "up")) return ResultPage("排序失败");
             auto& f = account.forwards;
             if (action == "top" && i > 0) {
                 Forward moved = f[static_cast<size_t>(i)];
@@ -416,16 +326,16 @@ struct DevPortal::Impl {
             } else if (action == "up" && i > 0) {
                 std::swap(f[static_cast<size_t>(i)], f[static_cast<size_t>(i - 1)]);
             }
-            return Result("排序成功");
+            return ResultPage("排序成功");
         }
         if (path == "//views/phoneno.mvc" && method == "removeAll") {
             const int i = ForwardIndex(Param(form, "id"));
-            if (i < 0) return Result("删除失败");
+            if (i < 0) return ResultPage("删除失败");
             account.forwards.erase(account.forwards.begin() + i);
-            return Result("删除成功");
+            return ResultPage("删除成功");
         }
         if (path == "/views/customer.mvc" && method == "setting") {
-            if (Param(form, "id") != account.customerId) return Result("设置失败");
+            if (Param(form, "id") != account.customerId) return ResultPage("设置失败");
             struct Field {
                 const char* name;
                 int* target;
@@ -440,45 +350,48 @@ struct DevPortal::Impl {
             int values[7];
             for (int k = 0; k < 7; ++k) {
                 const std::string v = Param(form, fields[k].name);
-                if (!IsDigits(v)) return Result("设置失败：参数错误");
+                if (!IsDigits(v)) return ResultPage("设置失败：参数错误");
                 values[k] = std::stoi(v);
                 if (values[k] < fields[k].lo || values[k] > fields[k].hi)
-                    return Result("设置失败：参数错误");
+                    return ResultPage("设置失败：参数错误");
             }
             for (int k = 0; k < 7; ++k)
                 *fields[k].target = values[k];
-            return Result("设置基本参数成功");
+            return ResultPage("设置基本参数成功");
         }
         if (path == "/views/blackNo.mvc" && method == "save") {
             const std::string type = Param(form, "type");
-            if (type != "1" && type != "2" && type != "3") return Result("新增对象失败");
+            if (type != "1" && type != "2" && type != "3") return ResultPage("新增对象失败");
             const std::string st = Param(form, "starttele"), en = Param(form, "endtele");
-            if (st.empty() || en.empty()) return Result("新增对象失败");
+            if (st.empty() || en.empty()) return ResultPage("新增对象失败");
             account.blacklist.push_back(Blacklisted{std::stoi(type), st, en, Param(form, "memo")});
-            return Result("新增对象成功");
+            return ResultPage("新增对象成功");
         }
         if (path == "/views/customer.mvc" && method == "changePassword") {
             const std::string np = Param(form, "newPassword");
             if (Param(form, "id") != account.customerId ||
                 Param(form, "oldPassword") != account.password)
-                return Result("修改密码失败：原密码错误");
+                return ResultPage("修改密码失败：原密码错误");
             if (np.empty() || np != Param(form, "renewPassword"))
-                return Result("修改密码失败：两次密码不一致");
+                return ResultPage("修改密码失败：两次密码不一致");
             account.password = np;
-            return Result("修改密码成功");
+            return ResultPage("修改密码成功");
         }
         if (path == "/views/contact.mvc" && method == "conference") {
             const std::string caller = Param(form, "compere"), callee = Param(form, "joins");
             bool known = false;
             for (const Forward& f : account.forwards)
                 known = known || f.number == caller;
-            if (Param(form, "customerId") != account.customerId || !known || callee.empty())
-                return Result("呼叫失败");
+            // The portal dials digits, "-", "*" and "#" only: blanks, "+" and brackets are refused.
+            const bool dialable =
+                !callee.empty() && callee.find_first_not_of("0123456789-*#") == std::string::npos;
+            if (Param(form, "customerId") != account.customerId || !known || !dialable)
+                return ResultPage("呼叫失败");
             account.calls.push_back(Call{caller, callee});
-            return Result("呼叫已发起，请等待电话接通");
+            return ResultPage("呼叫已发起，请等待电话接通");
         }
         res.status = 404;
-        return Result("页面不存在");
+        return ResultPage("页面不存在");
     }
 
     void Handle(const httplib::Request& req, httplib::Response& res) {
@@ -495,6 +408,7 @@ struct DevPortal::Impl {
                 entry.headers.emplace_back(k, v);
             entry.body = req.body;
             entry.cookie = CookieValue(req.get_header_value("Cookie"), kCookieName);
+            entry.connection = servedConnection;
             log.push_back(std::move(entry));
             fault = FaultFor(req.target);
             std::string id;
@@ -516,10 +430,10 @@ struct DevPortal::Impl {
             res.set_content(body, type);
             return;
         case Fault::NotGb2312:
-            // 們 is in GBK but not in GB2312; the markers stand beside it.
-            body = Page(
-                "Zorvane",
-                "<p>們 帐户资料管理 请等待电话接通 设置基本参数成功 新增对象成功 修改密码成功</p>");
+            // 們 is in GBK but not in GB2312, the emoji in neither; the markers stand beside them.
+            body = Page("Zorvane",
+                        "<p>們\xF0\x9F\x98\x80 帐户资料管理 请等待电话接通 设置基本参数成功 "
+                        "新增对象成功 修改密码成功</p>");
             res.set_content(body, type);
             return;
         case Fault::Huge: {
@@ -557,6 +471,18 @@ struct DevPortal::Impl {
                 });
             return;
         }
+        case Fault::NotHttp:
+        case Fault::Trickle: {
+            // Written beneath the library, which then finds the connection ended.
+            const int fd = AcceptedSocket(port, req.remote_port);
+            if (fd < 0) return;
+            if (fault == Fault::NotHttp)
+                SendAll(fd, "\x15\x03\x01\x00\x02\x02\x46"); // what a TLS port answers
+            else
+                Trickle(fd, RawHead(res, type, body.size()), body, trickleMs, stopping);
+            ::shutdown(fd, SHUT_RDWR);
+            return;
+        }
         case Fault::Stall:
             // Hold the connection without a byte until the server stops or the fault ends.
             for (int i = 0; i < 600 * 100 && !stopping; ++i) {
@@ -575,6 +501,7 @@ struct DevPortal::Impl {
 DevPortal::DevPortal(Options options) : impl_(std::make_unique<Impl>()) {
     impl_->options = std::move(options);
     impl_->idleSeconds = impl_->options.idleMinutes * 60;
+    impl_->trickleMs = impl_->options.trickleMs;
     Account& a = impl_->account;
     a.forwards = {{"13812345678", "我的手机", a.nextForwardId},
                   {"057187654321", "办公室", a.nextForwardId + 1}};
@@ -648,6 +575,10 @@ void DevPortal::ExpireSessions() {
 void DevPortal::SetIdleSeconds(int seconds) {
     std::lock_guard<std::mutex> lock(impl_->mu);
     impl_->idleSeconds = seconds;
+}
+
+void DevPortal::SetTrickleMs(int everyMs) {
+    impl_->trickleMs = everyMs;
 }
 
 Account DevPortal::account() const {

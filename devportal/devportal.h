@@ -1,50 +1,14 @@
 // A loopback stand-in for the Zorvane portal and web site, for tests and the demo.
 #pragma once
 
+#include "devportal/account.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace zvdev {
-
-struct Forward {
-    std::string number;
-    std::string memo; // UTF-8
-    int id = 0;
-};
-
-struct Blacklisted {
-    int type = 0;
-    std::string start, end, memo;
-};
-
-struct Call {
-    std::string caller, callee;
-};
-
-// Every text is UTF-8, as the portal stores it.
-struct Account {
-    std::string number = "95013825"; // the 8-digit account number
-    std::string password = "zorvane8";
-    std::string customerId = "20460";
-    std::string name = "张伟";
-    std::string serviceNumber = "9501382500";
-    std::string balance = "128.50";
-    int freeMinutes = 60;
-    int usedMinutes = 12;
-    std::string userType = "个人用户";
-    std::string idCard = "330106198805120031";
-    std::string phone = "057188886666";
-    std::string company = "杭州云帆科技有限公司";
-    std::string registered = "2025-03-18";
-    int transType = 1, transCallerType = 1, ringType = 1, ringMode = 1, forbidFlag = 1, isMsg = 1,
-        ringId = 1;
-    std::vector<Forward> forwards;
-    std::vector<Blacklisted> blacklist;
-    std::vector<Call> calls;
-    int nextForwardId = 101;
-};
 
 struct LoggedRequest {
     std::string method;
@@ -53,6 +17,7 @@ struct LoggedRequest {
     std::string body;
     std::string cookie; // the session cookie presented, or ""
     std::string version;
+    int connection = 0; // the connection it came on, numbered from 1 in the order accepted
     std::string header(const std::string& name) const;
 };
 
@@ -62,9 +27,11 @@ enum class Fault {
     Stall,     // accept and never answer
     Cut,       // promise a length, send half, close
     NotUtf8,   // a body that is not valid UTF-8
-    NotGb2312, // a body holding a character GB2312 lacks
+    NotGb2312, // a body holding characters GB2312 and GBK lack, beside every marker
     Huge,      // a body larger than 16 MiB
     Slow,      // the normal reply in small pieces with pauses
+    NotHttp,   // read the request, act on it, answer bytes that are no HTTP reply, close
+    Trickle,   // act, then answer a header line or a body byte every Options::trickleMs
 };
 
 Fault ParseFault(const std::string& name);
@@ -77,6 +44,10 @@ struct Options {
     std::function<void(const LoggedRequest&, const Account&)> onRequest;
     int slowChunk = 16;
     int slowDelayMs = 20;
+    int trickleMs = 1000;
+    // A sign-in that succeeds answers with a redirect to the account page, which holds the
+    // success marker, as a portal that posts and redirects does.
+    bool loginRedirect = false;
 };
 
 class DevPortal {
@@ -99,6 +70,7 @@ class DevPortal {
     void ClearFaults();
     void ExpireSessions();
     void SetIdleSeconds(int seconds);
+    void SetTrickleMs(int everyMs); // the pause of the trickle fault, Options::trickleMs
 
     Account account() const;
     void EditAccount(const std::function<void(Account&)>& edit);

@@ -19,11 +19,12 @@ void OnSignal(int) {
 void Usage() {
     std::fprintf(
         stderr,
-        "usage: zorvane-devportal [--port N] [--idle-minutes M] [--fault PREFIX=MODE]... "
-        "[--log-file F] [--state-file F]\n"
+        "usage: zorvane-devportal [--port N] [--idle-minutes M] [--fault PREFIX=MODE]...\n"
+        "                         [--trickle-ms N] [--log-file F] [--state-file F]\n"
         "                         [--control F]\n"
         "  --port 0 (the default) picks a free port; it binds 127.0.0.1 only\n"
-        "  MODE: refuse stall cut not-utf8 not-gb2312 huge slow\n"
+        "  MODE: refuse stall cut not-utf8 not-gb2312 huge slow not-http trickle\n"
+        "  --trickle-ms N: the pause between two lines or bytes of a trickle (1000)\n"
         "  --control F: commands read line by line from F (a FIFO), while the portal runs:\n"
         "    fault PREFIX=MODE | clear-faults | expire | balance AMOUNT\n");
 }
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
             port = std::atoi(argv[++i]);
         } else if (a == "--idle-minutes" && hasValue) {
             options.idleMinutes = std::atoi(argv[++i]);
+        } else if (a == "--trickle-ms" && hasValue) {
+            options.trickleMs = std::atoi(argv[++i]);
         } else if (a == "--log-file" && hasValue) {
             logFile = argv[++i];
         } else if (a == "--state-file" && hasValue) {
@@ -101,8 +104,8 @@ int main(int argc, char** argv) {
         std::printf("captcha: %s\n", digits.c_str());
         std::fflush(stdout);
     };
-    // For scripts that check what reached the portal: one line per request, and the
-    // account's state after each one.
+    // For scripts that check what reached the portal: one line per request, led by the
+    // number of the connection it came on, and the account's state after each one.
     options.onRequest = [&logFile, &stateFile](const zvdev::LoggedRequest& r,
                                                const zvdev::Account& a) {
         if (!logFile.empty()) {
@@ -110,8 +113,8 @@ int main(int argc, char** argv) {
             for (char& c : body)
                 if (c == '\n' || c == '\r') c = ' ';
             if (FILE* f = std::fopen(logFile.c_str(), "a")) {
-                std::fprintf(f, "%s %s %s %s\n", r.method.c_str(), r.target.c_str(),
-                             r.version.c_str(), body.c_str());
+                std::fprintf(f, "#%d %s %s %s %s\n", r.connection, r.method.c_str(),
+                             r.target.c_str(), r.version.c_str(), body.c_str());
                 std::fclose(f);
             }
         }

@@ -29,6 +29,8 @@ const char* SystemName(std::string_view set) {
     if (set == "char") return "GBK";
     if (set == "UTF-8") return "UTF-8";
     if (set == "GB2312") return "GB2312";
+    if (set == "UTF-16LE") return "UTF-16LE";
+    if (set == "UTF-16BE") return "UTF-16BE";
     return nullptr;
 }
 
@@ -108,6 +110,66 @@ std::string Utf8ToGbkLossy(std::string_view utf8) {
         const std::string one = Utf8ToGbk(utf8.substr(i, n));
         // An invalid byte costs one "?", a character GBK lacks one "?" for all of its bytes.
         whole += one.empty() ? std::string("?") : one;
+        i += n;
+    }
+    return whole;
+}
+
+bool ValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t more;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            more = 1;
+        else if (c == 0xE0)
+            more = 2, lo = 0xA0;
+        else if (c == 0xED)
+            more = 2, hi = 0x9F;
+        else if (c >= 0xE1 && c <= 0xEF)
+            more = 2;
+        else if (c == 0xF0)
+            more = 3, lo = 0x90;
+        else if (c >= 0xF1 && c <= 0xF3)
+            more = 3;
+        else if (c == 0xF4)
+            more = 3, hi = 0x8F;
+        else
+            return false;
+        if (s.size() - i <= more) return false;
+        const auto second = static_cast<unsigned char>(s[i + 1]);
+        if (second < lo || second > hi) return false;
+        for (size_t k = 2; k <= more; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+std::string PageToGbk(std::string_view utf8, std::string_view set) {
+    std::string whole = ConvertCharset(utf8, "UTF-8", set);
+    if (!whole.empty() || utf8.empty() || !ValidUtf8(utf8)) return whole;
+    const bool gb2312 = set == "GB2312";
+    for (size_t i = 0; i < utf8.size();) {
+        // Runs of ASCII stay as they are; each other character on its own.
+        size_t n = 1;
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            while (i + n < utf8.size() && static_cast<unsigned char>(utf8[i + n]) < 0x80)
+                ++n;
+            whole.append(utf8.substr(i, n));
+            i += n;
+            continue;
+        }
+        while (i + n < utf8.size() && IsContinuation(static_cast<unsigned char>(utf8[i + n])))
+            ++n;
+        const std::string_view one = utf8.substr(i, n);
+        std::string gbk = ConvertCharset(one, "UTF-8", set);
+        if (gbk.empty() && gb2312) gbk = Utf8ToGbk(one);
+        whole += gbk.empty() ? std::string("?") : gbk;
         i += n;
     }
     return whole;

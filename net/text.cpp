@@ -130,7 +130,8 @@ TextList Split(std::string_view text, std::string_view delimiter) {
 
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
     const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
+    // Always a view into the text, also when nothing is left: callers take places from it.
+    if (first == std::string_view::npos) return text.substr(text.size());
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 

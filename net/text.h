@@ -26,7 +26,8 @@ Text Middle(std::string_view text, long start, long count);
 // delimiters counts; what follows the last delimiter counts only when it is not empty.
 TextList Split(std::string_view text, std::string_view delimiter);
 
-// The text without the given single-byte blanks at either end.
+// The text without the given single-byte blanks at either end: a view into it, at its end when
+// nothing is left.
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " \t");
 // Half-width spaces and the full-width space (A1 A1) at both ends; tabs and other blanks stay.
 Text TrimSpaces(std::string_view text);

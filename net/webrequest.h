@@ -22,25 +22,33 @@ struct WebRequestOptions {
 };
 
 // How a request ended. Only Completed means the whole reply arrived; its HTTP status is not
-// judged here. Unreachable means the request never reached the server; after every other
-// end but Completed it may have.
+// judged here. Unreachable means the request was not sent whole, so the server cannot have
+// acted on it; once it was sent whole (WebReply::sent), anything short of a readable reply is
+// one of the other ends, never Unreachable.
 enum class RequestEnd {
     Completed,   // the reply arrived whole
-    Unreachable, // refused, no route, unknown host, no connection within the time-out, or no handle
-    TimedOut,    // connected, but the reply stalled
-    Cut,         // the connection ended before the reply was whole
+    Unreachable, // not sent whole: refused, no route or host, no connection in time, no handle
+    TimedOut,    // sent, but the reply stalled or was not whole by the deadline
+    Cut,         // sent, but what came back ended early or was no HTTP reply
     TooLarge,    // the reply grew past the size limit
     Abandoned,   // the event pump gave it up because the program is ending
+    Cancelled,   // CancelRequests ended it while it waited; sent tells whether it may have arrived
 };
 const char* RequestEndName(RequestEnd end);
 
 struct WebReply {
-    Bytes body; // what arrived; empty for Unreachable, TooLarge and Abandoned
+    Bytes body; // what arrived; empty for Unreachable, TooLarge, Abandoned and Cancelled
     RequestEnd end = RequestEnd::Completed;
+    // The whole request, header block and body, was handed to the connection: from then on
+    // the server may have acted on it, whatever came back.
+    bool sent = false;
     bool completed() const { return end == RequestEnd::Completed; }
 };
 
 // A cut-off or stalled reply keeps what arrived, as the browser's own stack would hand it up.
+// Connections are kept between requests to the same host and port; a kept one the server has
+// closed is replaced without the caller noticing. A POST is never sent twice: a reply lost on
+// a kept connection after the POST went out ends as Cut, not as a silent second sending.
 WebReply WebRequest(const Text& url, const WebRequestOptions& options = {});
 WebReply WebRequest(const Text& url, const Text& method, const Bytes& body);
 
@@ -49,10 +57,15 @@ WebReply WebRequest(const Text& url, const Text& method, const Bytes& body);
 // A pump that answers false abandons the request (the program is ending): it yields empty.
 void SetEventPump(std::function<bool()> pump);
 
+// The longest a request may take from its start to the end of its reply, however steadily a
+// server trickles.
+constexpr long kRequestDeadlineMs = 60000;
+
 // Limits, adjustable for tests.
 struct WebRequestLimits {
     long connectTimeoutMs = 18000;
-    long stallTimeoutMs = 18000;      // a reply that delivers nothing this long ends the read
+    long stallTimeoutMs = 18000; // a reply that delivers nothing this long ends the read
+    long overallTimeoutMs = kRequestDeadlineMs;
     size_t maxReplyBytes = 16u << 20; // larger replies yield the empty string
     // The longest wait for data between two turns of the event pump. A timer of the windows
     // fires up to this late, so two of its ticks can lie its interval plus this apart: 4 ms
@@ -60,6 +73,12 @@ struct WebRequestLimits {
     int pollSliceMs = 4;
 };
 WebRequestLimits& RequestLimits();
+
+// Ends every request waiting on this thread now, the ones started from inside the event pump
+// included: each returns Cancelled at its next turn of the pump. A request started afterwards
+// runs as usual. Meant for a control the person presses while a request waits, so it is
+// called from inside the event pump.
+void CancelRequests();
 
 // Forget every cookie of the process-wide store.
 void ClearCookies();

@@ -93,8 +93,8 @@ AccountOverview ReadAccountOverview(const Text& host) {
     if (IsSignInPage(main))
         o.signedOut = true;
     else
-        o = ParseAccountOverview(BytesToText(Utf8ToGb2312(PageBody(main.body))),
-                                 BytesToText(Utf8ToGb2312(forwarding.body)));
+        o = ParseAccountOverview(BytesToText(PageToGbk(PageBody(main.body), "GB2312")),
+                                 BytesToText(PageToGbk(forwarding.body, "GB2312")));
     o.mainPageEnd = main.end;
     o.forwardingPageEnd = forwarding.end;
     return o;

@@ -67,16 +67,39 @@ void WriteLowBalanceThreshold(long long fen) {
     WriteSetting(keys::kLowBalance, fen > 0 ? FormatAmount(fen) : "0");
 }
 
+long long LowDaysThreshold() {
+    return ParseDays(ReadSetting(keys::kLowDays)).value_or(0);
+}
+
+void WriteLowDaysThreshold(long long days) {
+    WriteSetting(keys::kLowDays, FromNumber(days > 0 ? days : 0));
+}
+
+std::optional<long long> ParseDays(std::string_view typed) {
+    const std::string_view s = TrimBlanks(typed, " ");
+    if (s.empty() || s.size() > 4) return std::nullopt;
+    long long days = 0;
+    for (char c : s) {
+        if (!IsDigit(c)) return std::nullopt;
+        days = days * 10 + (c - '0');
+    }
+    if (days > kMaxLowDays) return std::nullopt;
+    return days;
+}
+
 LowBalanceWatch::Reading LowBalanceWatch::Observe(std::optional<long long> balance,
-                                                  long long threshold) {
-    if (threshold <= 0) {
+                                                  long long threshold,
+                                                  std::optional<long long> daysLeft,
+                                                  long long thresholdDays) {
+    if (threshold <= 0 && thresholdDays <= 0) {
         low_ = false;
         return {};
     }
     if (!balance) return {};
     const bool wasLow = low_;
-    low_ = *balance < threshold;
-    return {low_, low_ && !wasLow};
+    const bool byAmount = threshold > 0 && *balance < threshold;
+    low_ = byAmount || (thresholdDays > 0 && daysLeft && *daysLeft < thresholdDays);
+    return {low_, low_ && !wasLow, byAmount};
 }
 
 } // namespace zv

@@ -26,17 +26,28 @@ inline constexpr long long kDefaultLowBalance = 500;
 long long LowBalanceThreshold();
 void WriteLowBalanceThreshold(long long fen);
 
+// The days under which the client warns too, by what the balance will last: 0 (off) when the
+// setting is missing or not a number of days.
+inline constexpr long long kMaxLowDays = 3650;
+long long LowDaysThreshold();
+void WriteLowDaysThreshold(long long days);
+// Days as typed: digits only, blanks around allowed, at most kMaxLowDays. Anything else: nothing.
+std::optional<long long> ParseDays(std::string_view typed);
+
 // Below the threshold or not, and whether it has just fallen below: only a reading at or
 // above the threshold (or with the watch off) lets the next fall count again. A reading
 // that is not an amount is not low and leaves the watch as it was. A threshold of 0 (or
-// less) turns the watch off.
+// less) turns the watch off. The days the balance will last, when known, are low below
+// thresholdDays (0: never); the balance is low when either is.
 class LowBalanceWatch {
   public:
     struct Reading {
         bool low = false;
         bool fell = false;
+        bool byAmount = false; // low by the amount, not only by the days
     };
-    Reading Observe(std::optional<long long> balanceFen, long long thresholdFen);
+    Reading Observe(std::optional<long long> balanceFen, long long thresholdFen,
+                    std::optional<long long> daysLeft = std::nullopt, long long thresholdDays = 0);
     bool low() const { return low_; }
 
   private:

@@ -1,22 +1,14 @@
 #include "portal/dialnumber.h"
 
-#include <cctype>
+#include "net/phonenumber.h"
 
 namespace zv {
 
 namespace {
 
-constexpr size_t kMaxNumberLength = 30;
-
 bool StartsWithScheme(const Text& s, const char* scheme) {
     const Text prefix = scheme;
     return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
-}
-
-bool AllDigits(const Text& s) {
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return !s.empty();
 }
 
 } // namespace
@@ -30,20 +22,7 @@ Text DialableNumber(const Text& linkOrNumber) {
         if (s.rfind("//", 0) == 0) s = s.substr(2);
     }
     // Browsers hand links over percent-encoded ("%20" for a space).
-    s = DecodeHexEscapes(s.substr(0, s.find(';')), '%');
-    if (s.size() > kMaxNumberLength) return {};
-    Text kept;
-    for (char c : s)
-        if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')') kept += c;
-    if (kept.empty() || kept[0] != '+') return AllDigits(kept) ? kept : Text();
-    const Text digits = kept.substr(1);
-    if (!AllDigits(digits)) return {};
-    if (digits.rfind("86", 0) != 0) return "00" + digits;
-    const Text national = digits.substr(2);
-    if (national.empty()) return {};
-    if (national.size() == 11 && national[0] == '1') return national;
-    // "+86 (0)571 ..." already carries the trunk 0.
-    return national[0] == '0' ? national : "0" + national;
+    return NormalizedNumber(DecodeHexEscapes(s.substr(0, s.find(';')), '%'), NumberSource::Link);
 }
 
 DialRequest DialRequestOf(const TextList& arguments) {

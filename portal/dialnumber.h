@@ -17,10 +17,8 @@ struct DialRequest {
 // after the program's own name.
 DialRequest DialRequestOf(const TextList& arguments);
 
-// The digits a link or a typed number names, or empty when it holds none: the scheme and any
-// ";parameters" are dropped, so are the separators " ", "-", ".", "(" and ")". "+86" and a
-// mobile number give its eleven digits, "+86" and an area code give "0" and the rest, any
-// other "+" gives "00". Letters, nothing to dial, or more than 30 characters: empty.
+// The digits a link or "--dial" names, or empty when it holds none: the scheme and any
+// ";parameters" are dropped, and the rest is read as NormalizedNumber reads a link.
 Text DialableNumber(const Text& linkOrNumber);
 
 } // namespace zv

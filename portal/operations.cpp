@@ -13,6 +13,12 @@ WebReply Post(const Text& host, const char* path, const Text& body) {
     return WebRequest(HttpAddress(host, path), "POST", body);
 }
 
+// A reply without a marker: only how its request ended tells anything.
+PortalResult Ended(const WebReply& reply) {
+    if (IsSignInPage(reply)) return {Verdict::SignedOut, reply.end};
+    return {VerdictOf(reply.end, true, false, reply.sent), reply.end};
+}
+
 // Operation replies are searched in the ANSI code page.
 PortalResult JudgedBody(const WebReply& reply, const char* marker) {
     return JudgeReply(reply, ReplyPart::Body, "char", marker);
@@ -38,29 +44,27 @@ Text EncodeMemo(const Text& memo) {
     return PercentEncodeAll(GbkToUtf8(memo));
 }
 
-RequestEnd AddForwardingNumber(const Text& host, const Text& number, const Text& memo) {
-    return Post(host, paths::kForwardSave,
-                FormBody({{"id", ""}, {"phoneno", FormValue(number)}, {"memo", EncodeMemo(memo)}}))
-        .end;
+PortalResult AddForwardingNumber(const Text& host, const Text& number, const Text& memo) {
+    return Ended(
+        Post(host, paths::kForwardSave,
+             FormBody({{"id", ""}, {"phoneno", FormValue(number)}, {"memo", EncodeMemo(memo)}})));
 }
 
-RequestEnd UpdateForwardingNumber(const Text& host, const Text& id, const Text& number,
-                                  const Text& memo) {
-    return Post(host, paths::kForwardUpdate,
-                FormBody({{"id", FormValue(id)},
-                          {"phoneno", FormValue(number)},
-                          {"memo", EncodeMemo(memo)}}))
-        .end;
+PortalResult UpdateForwardingNumber(const Text& host, const Text& id, const Text& number,
+                                    const Text& memo) {
+    return Ended(Post(
+        host, paths::kForwardUpdate,
+        FormBody(
+            {{"id", FormValue(id)}, {"phoneno", FormValue(number)}, {"memo", EncodeMemo(memo)}})));
 }
 
-RequestEnd MoveForwardingNumber(const Text& host, const Text& id, bool toTop) {
-    return Post(host, paths::kForwardOrder,
-                FormBody({{"id", FormValue(id)}, {"action", toTop ? "top" : "up"}}))
-        .end;
+PortalResult MoveForwardingNumber(const Text& host, const Text& id, bool toTop) {
+    return Ended(Post(host, paths::kForwardOrder,
+                      FormBody({{"id", FormValue(id)}, {"action", toTop ? "top" : "up"}})));
 }
 
-RequestEnd RemoveForwardingNumber(const Text& host, const Text& id) {
-    return Post(host, paths::kForwardRemove, FormBody({{"id", FormValue(id)}})).end;
+PortalResult RemoveForwardingNumber(const Text& host, const Text& id) {
+    return Ended(Post(host, paths::kForwardRemove, FormBody({{"id", FormValue(id)}})));
 }
 
 Text OptionsBody(const Text& id, const ForwardingOptions& o) {

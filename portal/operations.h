@@ -14,12 +14,14 @@ PortalResult PlaceCallRequest(const Text& portalHost, const Text& customerId, co
 // A memo as the portal takes it: GBK to UTF-8, then every byte percent-encoded.
 Text EncodeMemo(const Text& memo);
 
-// Forwarding numbers; the replies are not judged, only how the request ended is told.
-RequestEnd AddForwardingNumber(const Text& host, const Text& number, const Text& memo);
-RequestEnd UpdateForwardingNumber(const Text& host, const Text& id, const Text& number,
-                                  const Text& memo);
-RequestEnd MoveForwardingNumber(const Text& host, const Text& id, bool toTop);
-RequestEnd RemoveForwardingNumber(const Text& host, const Text& id);
+// Forwarding numbers. Their replies hold no marker: only how the request ended is judged, so
+// the verdict is Refused when the portal answered or was never reached, and Unknown when the
+// request went out and no whole reply came back; the list read afresh tells the rest.
+PortalResult AddForwardingNumber(const Text& host, const Text& number, const Text& memo);
+PortalResult UpdateForwardingNumber(const Text& host, const Text& id, const Text& number,
+                                    const Text& memo);
+PortalResult MoveForwardingNumber(const Text& host, const Text& id, bool toTop);
+PortalResult RemoveForwardingNumber(const Text& host, const Text& id);
 
 // Forwarding options, in the order of the body; -1 for a list with nothing selected.
 struct ForwardingOptions {

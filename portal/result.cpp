@@ -9,9 +9,10 @@ Text PageBody(const Bytes& page, bool* found) {
     return TextBetweenBytes(BytesToText(page), "<body>", "</body>", found);
 }
 
-Verdict VerdictOf(RequestEnd end, bool readable, bool holdsMarker) {
+Verdict VerdictOf(RequestEnd end, bool readable, bool holdsMarker, bool sent) {
     if (holdsMarker) return Verdict::Accepted;
-    if (end == RequestEnd::Unreachable || (end == RequestEnd::Completed && readable))
+    if (end == RequestEnd::Unreachable || (end == RequestEnd::Completed && readable) ||
+        (end == RequestEnd::Cancelled && !sent))
         return Verdict::Refused;
     return Verdict::Unknown;
 }
@@ -35,6 +36,7 @@ Text FailureReason(const PortalResult& r) {
     case RequestEnd::TooLarge:
         return Gbk("原因：服务器返回的页面不完整或已损坏");
     case RequestEnd::Abandoned:
+    case RequestEnd::Cancelled:
         return {};
     case RequestEnd::Completed:
         break;
@@ -60,11 +62,11 @@ PortalResult JudgeReply(const WebReply& reply, ReplyPart part, const char* toSet
     const Text text =
         part == ReplyPart::Body ? PageBody(reply.body, &found) : BytesToText(reply.body);
     // A page without a body is a page all the same; only text that does not convert is damaged.
-    const Text converted = found ? BytesToText(ConvertCharset(text, "UTF-8", toSet)) : Text();
+    const Text converted = found ? BytesToText(PageToGbk(text, toSet)) : Text();
     const bool readable = !found || text.empty() || !converted.empty();
     const bool holds = Find(converted, Gbk(marker), 1) > 0;
     if (!holds && IsSignInPage(reply)) return {Verdict::SignedOut, reply.end};
-    return {VerdictOf(reply.end, readable, holds), reply.end};
+    return {VerdictOf(reply.end, readable, holds, reply.sent), reply.end};
 }
 
 } // namespace zv

@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev libcpp-httplib-dev libjpeg62-turbo-dev zlib1g-dev
   fonts-wqy-microhei
   xvfb xdotool x11-utils imagemagick icewm libx11-dev libxdamage-dev
-  dpkg-dev file librsvg2-bin desktop-file-utils appstream
+  dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian man-db
   dbus-daemon gnome-keyring
   qt6-translations-l10n locales
   sway qt6-wayland wtype grim libxcb1-dev

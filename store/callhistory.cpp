@@ -129,6 +129,27 @@ Text LocalTimeText(std::time_t t) {
     return buf;
 }
 
+std::optional<std::time_t> LocalTimeOf(std::string_view t) {
+    if (!IsTime(t)) return std::nullopt;
+    auto digits = [t](size_t at, size_t count) {
+        int n = 0;
+        for (size_t i = at; i < at + count; ++i)
+            n = n * 10 + (t[i] - '0');
+        return n;
+    };
+    std::tm tm{};
+    tm.tm_year = digits(0, 4) - 1900;
+    tm.tm_mon = digits(5, 2) - 1;
+    tm.tm_mday = digits(8, 2);
+    tm.tm_hour = digits(11, 2);
+    tm.tm_min = digits(14, 2);
+    tm.tm_sec = digits(17, 2);
+    tm.tm_isdst = -1;
+    const std::time_t time = std::mktime(&tm);
+    if (time == static_cast<std::time_t>(-1)) return std::nullopt;
+    return time;
+}
+
 Text ContactNameFor(const std::vector<Contact>& contacts, const Text& number) {
     const Text wanted = TrimSpaces(number);
     if (wanted.empty()) return {};

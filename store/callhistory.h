@@ -5,6 +5,8 @@
 #include "store/contact.h"
 
 #include <ctime>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zv {
@@ -51,8 +53,9 @@ class CallHistory {
     Text path_;
 };
 
-// "YYYY-MM-DD HH:MM:SS" in local time.
+// "YYYY-MM-DD HH:MM:SS" in local time; and back, nothing for another shape.
 Text LocalTimeText(std::time_t t);
+std::optional<std::time_t> LocalTimeOf(std::string_view text);
 
 // The name of the first contact whose number, without the blanks around it, is the number's.
 Text ContactNameFor(const std::vector<Contact>& contacts, const Text& number);

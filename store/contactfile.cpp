@@ -1,6 +1,7 @@
 #include "store/contactfile.h"
 
 #include "net/charset.h"
+#include "net/phonenumber.h"
 #include "store/contactformats.h"
 #include "store/files.h"
 #include "store/profile.h"
@@ -111,6 +112,13 @@ std::string_view ImportContent(std::string_view bytes) {
 }
 
 ContactFile ParseContactFile(std::string_view bytes) {
+    // A file saved as "Unicode" (UTF-16 with its byte-order mark) is read as its UTF-8.
+    for (const auto& [mark, set] : {std::pair{"\xFF\xFE", "UTF-16LE"}, {"\xFE\xFF", "UTF-16BE"}}) {
+        if (bytes.substr(0, 2) != mark) continue;
+        const std::string utf8 = ConvertCharset(bytes.substr(2), set, "UTF-8");
+        if (utf8.empty()) return Refused(ContactFileError::Unreadable);
+        return ParseContactFile("\xEF\xBB\xBF" + utf8);
+    }
     ContactFile f;
     const Source s = Decide(bytes);
     if (IsVCard(s))
@@ -131,6 +139,20 @@ ContactFile ReadContactFile(const Text& path) {
         return Refused(ContactFileError::Unreadable);
     return ParseContactFile(bytes);
 }
+
+namespace {
+enum class Fix { None, Normalized, Undialable };
+// Most numbers are digits already: only the others are read as a person's writing.
+Fix Dialable(Text& number) {
+    const Text trimmed = TrimSpaces(TrimBlanks(number));
+    if (trimmed.empty() || trimmed.find_first_not_of("0123456789-") == Text::npos) return Fix::None;
+    const Text dialable = NormalizedNumber(trimmed);
+    if (dialable.empty()) return Fix::Undialable;
+    if (dialable == trimmed) return Fix::None;
+    number = dialable;
+    return Fix::Normalized;
+}
+} // namespace
 
 ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book) {
     ImportPlan plan;
@@ -182,6 +204,7 @@ ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book) {
     for (size_t i = 0; i < all.size(); ++i) {
         if (!first[i]) continue;
         Contact& c = all[i];
+        const Fix fix = Dialable(c.number);
         const auto it = existing.empty() ? existing.end() : existing.find(keys[i]);
         if (it == existing.end()) {
             ++plan.added;
@@ -192,6 +215,8 @@ ImportPlan PlanImport(ContactFile file, const std::vector<Contact>& book) {
         } else {
             ++plan.changed;
         }
+        plan.normalized += fix == Fix::Normalized;
+        plan.undialable += fix == Fix::Undialable;
         plan.writes.push_back(std::move(c));
     }
     return plan;
@@ -220,7 +245,7 @@ Text ContactFileBytes(const std::vector<Contact>& contacts, ExportFormat format)
 }
 
 bool WriteContactFile(const Text& path, const std::vector<Contact>& contacts, ExportFormat format) {
-    return !path.empty() && ReplaceFile(path, ContactFileBytes(contacts, format));
+    return !path.empty() && ReplaceFile(path, ContactFileBytes(contacts, format), Access::Shared);
 }
 
 } // namespace zv

@@ -12,41 +12,6 @@ bool IsAscii(std::string_view s) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool ValidUtf8(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t more;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-            more = 1;
-        else if (c == 0xE0)
-            more = 2, lo = 0xA0;
-        else if (c == 0xED)
-            more = 2, hi = 0x9F;
-        else if (c >= 0xE1 && c <= 0xEF)
-            more = 2;
-        else if (c == 0xF0)
-            more = 3, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3)
-            more = 3;
-        else if (c == 0xF4)
-            more = 3, hi = 0x8F;
-        else
-            return false;
-        if (s.size() - i <= more) return false;
-        const auto second = static_cast<unsigned char>(s[i + 1]);
-        if (second < lo || second > hi) return false;
-        for (size_t k = 2; k <= more; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += more + 1;
-    }
-    return true;
-}
-
 bool StartsNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && EqualsIgnoreCase(s.substr(0, prefix.size()), prefix);
 }

@@ -22,8 +22,6 @@ struct Source {
 };
 
 bool IsAscii(std::string_view s);
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool ValidUtf8(std::string_view s);
 inline bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }

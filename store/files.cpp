@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -170,6 +171,18 @@ bool WriteAndRename(const Text& path, const Text& bytes, mode_t mode, bool unnam
     return ::close(std::exchange(t.fd, -1)) == 0;
 }
 
+// The process's umask, read without changing it (umask() would, for a moment, for every
+// thread).
+mode_t CurrentUmask() {
+    Text status;
+    if (ReadRegularFile("/proc/self/status", status, 1 << 20)) {
+        const auto at = status.find("\nUmask:");
+        if (at != Text::npos)
+            return static_cast<mode_t>(std::strtoul(status.c_str() + at + 7, nullptr, 8) & 0777);
+    }
+    return 022;
+}
+
 } // namespace
 
 bool ReplaceFile(const Text& rawPath, const Text& bytes, Access access) {
@@ -182,6 +195,8 @@ bool ReplaceFile(const Text& rawPath, const Text& bytes, Access access) {
         mode = old.st_mode & 07777;
     } else if (errno != ENOENT) {
         return false;
+    } else if (access == Access::Shared) {
+        mode = 0666 & ~CurrentUmask();
     }
     if (access == Access::OwnerOnly) mode = (mode & 0700) | 0600;
     RemoveStrayTemporaries(path);
@@ -218,6 +233,26 @@ bool ReadRegularFile(const Text& path, Text& out, size_t limit) {
     ::close(fd);
     if (!ok) out.clear();
     return ok;
+}
+
+bool MoveFile(const Text& from, const Text& to) {
+    struct stat st, there;
+    if (::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::lstat(to.c_str(), &there) == 0)
+        return false;
+    if (::rename(from.c_str(), to.c_str()) == 0) {
+        for (const Text& folder : {FolderOf(to), FolderOf(from)}) {
+            const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir >= 0) ::fsync(dir), ::close(dir);
+        }
+        return true;
+    }
+    if (errno != EXDEV) return false;
+    Text bytes;
+    if (!ReadRegularFile(from, bytes) || !ReplaceFile(to, bytes)) return false;
+    ::chmod(to.c_str(), st.st_mode & 07777);
+    if (::unlink(from.c_str()) == 0) return true;
+    ::unlink(to.c_str()); // never two copies
+    return false;
 }
 
 bool EnsureFolder(const Text& path, unsigned mode) {

@@ -8,9 +8,10 @@
 
 namespace zv {
 
-// Who may read a replaced file: whoever could before (a new file: its owner only), or its
-// owner only from now on (a file that holds a secret).
-enum class Access { AsBefore, OwnerOnly };
+// Who may read a replaced file: whoever could before (a new file: its owner only), its owner
+// only from now on (a file that holds a secret), or whoever could before with a new file made
+// as any program makes one (0666 less the umask: a file made to be shared, as an export).
+enum class Access { AsBefore, OwnerOnly, Shared };
 
 // Replaces the file by one holding the bytes, so a reader finds the old file or the new one:
 // the bytes go into an unnamed temporary file in the same folder (or a named one where the
@@ -22,6 +23,11 @@ bool ReplaceFile(const Text& path, const Text& bytes, Access access = Access::As
 
 // The whole content of a regular file of at most limit bytes; false (and nothing) otherwise.
 bool ReadRegularFile(const Text& path, Text& out, size_t limit = static_cast<size_t>(-1));
+
+// Moves a file to a path where nothing is yet, across file systems too (a copy, then the old
+// one removed). True when it is at the new path and gone from the old one; otherwise the old
+// file is left as it was and nothing is left at the new path.
+bool MoveFile(const Text& from, const Text& to);
 
 // Makes the folder and any missing parents; true when it is there afterwards.
 bool EnsureFolder(const Text& path, unsigned mode = 0755);

@@ -31,6 +31,9 @@ inline constexpr SettingKey kTransparency{"set", "TMD"};
 // The balance under which the client warns, in 元 with at most two decimals; "0" turns the
 // warning off.
 inline constexpr SettingKey kLowBalance{"set", "lowBalance"};
+// The days the balance is still to last, by the spending of the last 30 days, under which the
+// client warns too; "0" or missing: no warning by days.
+inline constexpr SettingKey kLowDays{"set", "lowDays"};
 // What the installation brings; never written by the program. An upgrade brings new "about"
 // texts; a user's own "server" (a test portal) goes before the installation's.
 inline constexpr SettingKey kVersion{"about", "ver", SettingSource::kInstallation};
@@ -49,6 +52,7 @@ namespace names {
 inline constexpr const char* kSettingsFile = "config.ini";
 inline constexpr const char* kPhoneBookFile = "phonebook.dat";
 inline constexpr const char* kCallHistoryFile = "callhistory.dat";
+inline constexpr const char* kReadingsFile = "readings.dat";
 inline constexpr const char* kSkinsFolder = "Skins";
 inline constexpr const char* kBannerFile = "gonggao.png";
 inline constexpr const char* kSkinLibrary = "Skin.so";

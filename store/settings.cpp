@@ -104,39 +104,78 @@ Process PortableFiles(const Text& dir) {
     p.installedSettingsPath = p.settingsPath;
     p.phoneBookPath = p.programDir + "/" + names::kPhoneBookFile;
     p.callHistoryPath = p.programDir + "/" + names::kCallHistoryFile;
+    p.readingsPath = p.programDir + "/" + names::kReadingsFile;
     p.skinsFolder = p.programDir + "/" + names::kSkinsFolder + "/";
     p.bannerPath = p.skinsFolder + names::kBannerFile;
     return p;
 }
 
-Process LocateFiles(const Text& exeDir, const EnvLookup& env) {
+Text XdgBaseFolder(const EnvLookup& env, const char* variable, const char* underHome) {
+    return BaseFolder(env, variable, underHome);
+}
+
+Text ExecutableFolder() {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return ".";
+    const Text exe(buf, static_cast<size_t>(n));
+    const auto slash = exe.rfind('/');
+    return slash == 0 ? Text("/") : exe.substr(0, slash);
+}
+
+bool CanWrite(const Text& folder) {
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+Process LocateFiles(const Text& exeDir, const EnvLookup& env, const WritableCheck& writable) {
     const Text dir = WithoutTrailingSlashes(exeDir);
-    if (::access(dir.c_str(), W_OK) == 0 && IsFile(dir + "/" + names::kSettingsFile))
-        return PortableFiles(dir);
+    const bool portable = IsFile(dir + "/" + names::kSettingsFile);
+    if (portable && writable(dir)) return PortableFiles(dir);
     Process p;
     p.installed = true;
     p.programDir = dir;
-    const Text data = JoinPath(dir, ZORVANE_DATA_FROM_BIN);
-    p.libraryDir = JoinPath(dir, ZORVANE_LIB_FROM_BIN);
+    // A portable copy nobody lets this person write to is an installation in one folder.
+    const Text data = portable ? dir : JoinPath(dir, ZORVANE_DATA_FROM_BIN);
+    p.libraryDir = portable ? dir : JoinPath(dir, ZORVANE_LIB_FROM_BIN);
     p.installedSettingsPath = data + "/" + names::kSettingsFile;
     p.skinsFolder = data + "/" + names::kSkinsFolder + "/";
     const Text config = BaseFolder(env, "XDG_CONFIG_HOME", ".config") + "/" + names::kUserFolder;
     const Text cache = BaseFolder(env, "XDG_CACHE_HOME", ".cache") + "/" + names::kUserFolder;
-    const Text skins = BaseFolder(env, "XDG_DATA_HOME", ".local/share") + "/" + names::kUserFolder +
-                       "/" + names::kSkinsFolder;
+    const Text userData =
+        BaseFolder(env, "XDG_DATA_HOME", ".local/share") + "/" + names::kUserFolder;
+    const Text state = BaseFolder(env, "XDG_STATE_HOME", ".local/state") + "/" + names::kUserFolder;
+    const Text skins = userData + "/" + names::kSkinsFolder;
     p.settingsPath = config + "/" + names::kSettingsFile;
-    p.phoneBookPath = config + "/" + names::kPhoneBookFile;
-    p.callHistoryPath = config + "/" + names::kCallHistoryFile;
+    p.phoneBookPath = userData + "/" + names::kPhoneBookFile;
+    p.callHistoryPath = state + "/" + names::kCallHistoryFile;
+    p.readingsPath = state + "/" + names::kReadingsFile;
+    p.earlierPhoneBookPath = config + "/" + names::kPhoneBookFile;
+    p.earlierCallHistoryPath = config + "/" + names::kCallHistoryFile;
     p.bannerPath = cache + "/" + names::kBannerFile;
     p.userSkinsFolder = skins + "/";
     p.userFolders[0] = config;
     p.userFolders[1] = cache;
-    p.userFolders[2] = skins;
+    p.userFolders[2] = userData;
+    p.userFolders[3] = skins;
+    p.userFolders[4] = state;
     return p;
 }
 
+namespace {
+// The file in use: the earlier one moved to the new place, else the earlier one where it is.
+// Exactly one of the two is ever used.
+Text Moved(const Text& earlier, const Text& now) {
+    struct stat old, there;
+    if (earlier.empty() || ::lstat(earlier.c_str(), &old) != 0 || ::lstat(now.c_str(), &there) == 0)
+        return now;
+    if (!S_ISREG(old.st_mode)) return earlier; // a link the person made points where they chose
+    return MoveFile(earlier, now) ? now : earlier;
+}
+} // namespace
+
 void UseFiles(const Process& files) {
-    Paths() = files;
+    Process& p = Paths();
+    p = files;
     for (const Text& folder : files.userFolders) {
         if (folder.empty() || !EnsureFolder(folder, 0700)) continue;
         // The remembered sign-in lives here: a folder made by hand is closed to others too.
@@ -146,7 +185,9 @@ void UseFiles(const Process& files) {
             ::chmod(folder.c_str(), 0700);
     }
     if (!files.installed) return;
-    for (const Text& file : {files.settingsPath, files.phoneBookPath, files.callHistoryPath}) {
+    p.phoneBookPath = Moved(files.earlierPhoneBookPath, files.phoneBookPath);
+    p.callHistoryPath = Moved(files.earlierCallHistoryPath, files.callHistoryPath);
+    for (const Text& file : {p.settingsPath, p.phoneBookPath, p.callHistoryPath, p.readingsPath}) {
         struct stat st;
         if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
             (st.st_mode & 077) != 0)

@@ -15,14 +15,20 @@ struct Process {
     Text programDir;      // the executable's folder, without a trailing "/"
     Text libraryDir;      // where the skin library and the sound module are
     Text settingsPath;    // the user's config.ini
-    Text phoneBookPath;   // phonebook.dat
-    Text callHistoryPath; // callhistory.dat, beside the phone book
+    Text phoneBookPath;   // phonebook.dat: the user's data
+    Text callHistoryPath; // callhistory.dat: the user's history
+    Text readingsPath;    // readings.dat: the balance as read, beside the call history
     Text skinsFolder;     // the shipped Skins/, with the trailing "/"
     Text bannerPath;      // the login window's banner
     bool installed = false;
     Text installedSettingsPath; // the installation's config.ini: "about", "server"
     Text userSkinsFolder;       // the user's own skins, with the trailing "/"; empty when portable
-    Text userFolders[3];        // the folders made for the user's files (config, cache, skins)
+    // The folders made for the user's files: config, cache, data, the data's skins, state.
+    Text userFolders[5];
+    // Where an earlier version kept the phone book and the call history (the config folder);
+    // empty when portable. UseFiles moves them to phoneBookPath and callHistoryPath once.
+    Text earlierPhoneBookPath;
+    Text earlierCallHistoryPath;
 };
 const Process& Proc();
 
@@ -30,13 +36,30 @@ const Process& Proc();
 using EnvLookup = std::function<Text(const char* name)>;
 Text SystemEnv(const char* name);
 
+// An XDG base folder ("XDG_CONFIG_HOME" and the like): the variable when it holds an
+// absolute path, else underHome (".config") in the home folder. No trailing "/".
+Text XdgBaseFolder(const EnvLookup& env, const char* variable, const char* underHome);
+
+// The folder of the running executable, without a trailing "/"; "." when it cannot be told.
+Text ExecutableFolder();
+
 // Portable when the executable's folder is writable and holds config.ini, else installed:
 // the installation's files relative to the executable, the user's in the XDG folders.
-Process LocateFiles(const Text& exeDir, const EnvLookup& env = SystemEnv);
+// Whether this process may write into a folder.
+using WritableCheck = std::function<bool(const Text& folder)>;
+bool CanWrite(const Text& folder);
+// Portable when the executable's folder holds config.ini: everything there when it is writable;
+// when it is not (a copy unpacked by an administrator), its config.ini, skins and modules are
+// the installation's, read only, and the person's files go to the XDG folders.
+Process LocateFiles(const Text& exeDir, const EnvLookup& env = SystemEnv,
+                    const WritableCheck& writable = CanWrite);
 // Everything in one folder.
 Process PortableFiles(const Text& dir);
 // Makes the paths the program's, and the user's folders (mode 0700) when installed; an
-// installed user's files made by hand are closed to others too (0600).
+// installed user's files made by hand are closed to others too (0600). A phone book or call
+// history an earlier version left in the config folder moves to its place; one that cannot
+// move (or is a link the person made) stays and is used where it is, and one whose new place
+// already holds a file is left alone. Proc() then names the files in use.
 void UseFiles(const Process& files);
 // The portable paths of a program directory.
 void SetProgramDir(const Text& dir);

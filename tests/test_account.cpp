@@ -116,7 +116,7 @@ TEST(Overview, TheBodyAndTheSignInMarker) {
         "<html><body>\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86</"
         "body></html>";
     EXPECT_TRUE(IsSignedInReply(ok));
-    // Outside the body, in a body tag with attributes, or beside a character GB2312 lacks.
+    // Outside the body, or in a body tag with attributes.
     EXPECT_FALSE(IsSignedInReply(
         "<title>\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86</"
         "title><body></body>"));
@@ -124,8 +124,16 @@ TEST(Overview, TheBodyAndTheSignInMarker) {
         "<body "
         "class=\"x\">\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7\xAE\xA1\xE7\x90\x86</"
         "body>"));
-    EXPECT_FALSE(IsSignedInReply("<body>"
-                                 "\xE5\x80\x91\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7"
+    // Beside a character GB2312 lacks (們), or one GBK lacks (an emoji), the marker still reads;
+    // bytes that are not UTF-8 read as nothing.
+    EXPECT_TRUE(IsSignedInReply("<body>"
+                                "\xE5\x80\x91\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7"
+                                "\xAE\xA1\xE7\x90\x86</body>"));
+    EXPECT_TRUE(IsSignedInReply("<body>\xF0\x9F\x98\x80"
+                                "\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7"
+                                "\xAE\xA1\xE7\x90\x86</body>"));
+    EXPECT_FALSE(IsSignedInReply("<body>\xFF"
+                                 "\xE5\xB8\x90\xE6\x88\xB7\xE8\xB5\x84\xE6\x96\x99\xE7"
                                  "\xAE\xA1\xE7\x90\x86</body>"));
     EXPECT_FALSE(IsSignedInReply(""));
     EXPECT_EQ(PageBody("<BODY>x</BODY>"), Gbk("失败"));
@@ -152,6 +160,7 @@ TEST(Verdict, ADamagedReplyLeavesTheOutcomeUnknown) {
         RequestEnd end;
         ReplyPart part;
         Verdict verdict;
+        bool sent = true;
     };
     using E = RequestEnd;
     using P = ReplyPart;
@@ -183,9 +192,13 @@ TEST(Verdict, ADamagedReplyLeavesTheOutcomeUnknown) {
          V::Refused},
         {"a form beside the marker", "<body>" + marker + " j_username j_password</body>",
          E::Completed, P::Body, V::Accepted},
+        // Cancelled by the person: after it went out it may have been acted on.
+        {"cancelled after sending", "", E::Cancelled, P::Body, V::Unknown},
+        {"cancelled before sending", "", E::Cancelled, P::Body, V::Refused, false},
     };
     for (const Row& r : rows) {
-        const PortalResult got = JudgeReply({r.reply, r.end}, r.part, "char", "请等待电话接通");
+        const PortalResult got =
+            JudgeReply({r.reply, r.end, r.sent}, r.part, "char", "请等待电话接通");
         EXPECT_EQ(static_cast<int>(got.verdict), static_cast<int>(r.verdict)) << r.what;
         EXPECT_EQ(got.end, r.end) << r.what;
     }
@@ -210,6 +223,8 @@ TEST(Verdict, AFailureSaysWhichKindItWas) {
         {V::SignedOut, E::Completed, "原因：登录已超时"},
         {V::Accepted, E::Cut, ""},
         {V::Unknown, E::Abandoned, ""},
+        {V::Unknown, E::Cancelled, ""},
+        {V::Refused, E::Cancelled, ""},
     };
     for (const Row& r : rows) {
         const Text reason = Gbk(r.reason);

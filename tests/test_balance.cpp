@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace zv;
 
@@ -100,6 +101,46 @@ TEST(LowBalanceWatch, TellsOncePerFallBelow) {
         EXPECT_EQ(r.fell, s.fell) << "step " << i;
         ++i;
     }
+
+    // The days the balance lasts, against 7 days, beside the amount's 5.00 元.
+    struct DayStep {
+        std::optional<long long> balance, daysLeft;
+        long long thresholdDays;
+        bool low, fell, byAmount;
+    };
+    const auto none = std::nullopt;
+    const DayStep daySteps[] = {
+        {12850, 30, 7, false, false, false},
+        {12850, 6, 7, true, true, false},      // lasts less than a week: a fall
+        {12850, none, 7, false, false, false}, // nothing spent: not low by days
+        {12850, 7, 7, false, false, false},
+        {400, 3, 7, true, true, true},     // below the amount as well: the amount tells
+        {400, 3, 0, true, false, true},    // days off: the amount still holds it low
+        {none, 3, 7, false, false, false}, // a failure text: not low, nothing changes
+        {900, 8, 7, false, false, false},
+    };
+    LowBalanceWatch days;
+    i = 0;
+    for (const DayStep& s : daySteps) {
+        const auto r = days.Observe(s.balance, 500, s.daysLeft, s.thresholdDays);
+        EXPECT_EQ(std::make_tuple(r.low, r.fell, r.byAmount),
+                  std::make_tuple(s.low, s.fell, s.byAmount))
+            << "day step " << i;
+        ++i;
+    }
+    EXPECT_EQ(LowBalanceWatch().Observe(100, 0, 1, 0).low, false) << "both off";
+    EXPECT_EQ(LowBalanceWatch().Observe(100, 0, 1, 2).low, true) << "days alone";
+    for (const auto& [typed, days] :
+         std::vector<std::pair<const char*, std::optional<long long>>>{{"7", 7},
+                                                                       {" 30 ", 30},
+                                                                       {"0", 0},
+                                                                       {"3650", 3650},
+                                                                       {"3651", none},
+                                                                       {"-1", none},
+                                                                       {"1.5", none},
+                                                                       {"", none},
+                                                                       {"abc", none}})
+        EXPECT_EQ(ParseDays(typed), days) << typed;
 }
 
 } // namespace

@@ -294,12 +294,14 @@ TEST(HandOver, CarriesTheLaunchersToken) {
     std::vector<Launch> received;
     {
         SingleInstance first;
-        ASSERT_TRUE(first.Claim({{QStringLiteral("zorvane")}, {}},
-                                [&](const Launch& l) { received.push_back(l); }));
+        ASSERT_EQ(first.Claim({{QStringLiteral("zorvane")}, {}},
+                              [&](const Launch& l) { received.push_back(l); }),
+                  SingleInstance::Claimed::kFirst);
         SingleInstance later;
         const Launch mine{{QStringLiteral("zorvane"), QStringLiteral("tel:95013")},
                           {"wayland-token", "icewm-1-host-zorvane-0_TIME42"}};
-        EXPECT_FALSE(later.Claim(mine, {})) << "the running client did not take it";
+        EXPECT_EQ(later.Claim(mine, {}), SingleInstance::Claimed::kHandedOver)
+            << "the running client did not take it";
         ZV_WAIT(received.size() == 1u);
         EXPECT_EQ(received[0].arguments, mine.arguments);
         EXPECT_EQ(received[0].token.xdg, mine.token.xdg);

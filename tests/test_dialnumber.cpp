@@ -1,3 +1,4 @@
+#include "net/phonenumber.h"
 #include "portal/dialnumber.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,53 @@ TEST(DialNumber, LinksAndTypedNumbersGiveTheCalleeBoxsDigits) {
     };
     for (const Row& r : rows)
         EXPECT_EQ(DialableNumber(r.given), r.number) << r.given;
+}
+
+// A number as a person writes it, typed, pasted, exported by a phone or copied from Chinese
+// text: what the portal is sent, or empty when it cannot be dialled.
+TEST(DialNumber, WrittenNumbersAsTheyComeFromPeople) {
+    struct Row {
+        const char* written;
+        const char* number;
+    };
+    const Row rows[] = {
+        {"13800000016", "13800000016"},
+        {"0571-88776655", "0571-88776655"}, // the portal takes the "-"
+        {"+86 138 0000 0016", "13800000016"},
+        {"+86-138-0000-0016", "138-0000-0016"},
+        {"0086 138 0000 0016", "13800000016"},
+        {"(0571) 8800-0026", "05718800-0026"},
+        {"+86 (0)571 8877 6655", "057188776655"},
+        {"+86-571-88776655", "0571-88776655"},
+        {"+86 10 6552 9988", "01065529988"},
+        {"+1 212 555 0100", "0012125550100"},
+        {"0571.8877.6655", "057188776655"},
+        {" 13800000016 ", "13800000016"},
+        {"\xA3\xB1\xA3\xB3\xA3\xB8\xA3\xB0\xA3\xB0\xA3\xB0\xA3\xB0\xA3\xB0\xA3\xB0\xA3\xB1\xA3"
+         "\xB6",
+         "13800000016"}, // full-width digits
+        {"\xA3\xAB"
+         "86\xA1\xA1"
+         "138\xA3\xAD"
+         "0000\xA3\xAD"
+         "0016",
+         "138-0000-0016"}, // full-width + - and space
+        {"*86#", "*86#"},  // the keypad's keys
+        {"", ""},
+        {"   ", ""},
+        {"abc", ""},
+        {"138 0000 0016 ext 12", ""},
+        {"138/0000", ""},
+        {"1+2", ""},
+        {"+86", ""},
+        {"\xA3\xE1"
+         "123",
+         ""},                                    // a full-width letter
+        {"\xD5\xC5\xC8\xFD", ""},                // 张三
+        {"1234567890123456789012345678901", ""}, // 31 characters
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(NormalizedNumber(r.written), r.number) << r.written;
 }
 
 TEST(DialNumber, TheCommandLineNamesTheFirstLinkOrTheNumberAfterDial) {

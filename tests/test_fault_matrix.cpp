@@ -34,8 +34,10 @@ RequestEnd CauseOf(Fault f) {
     case Fault::Refuse:
         return RequestEnd::Unreachable;
     case Fault::Stall:
+    case Fault::Trickle:
         return RequestEnd::TimedOut;
     case Fault::Cut:
+    case Fault::NotHttp:
         return RequestEnd::Cut;
     case Fault::Huge:
         return RequestEnd::TooLarge;
@@ -44,8 +46,9 @@ RequestEnd CauseOf(Fault f) {
     }
 }
 
-const Fault kFaults[] = {Fault::Refuse,    Fault::Stall, Fault::Cut, Fault::NotUtf8,
-                         Fault::NotGb2312, Fault::Huge,  Fault::None /* session expired */};
+const Fault kFaults[] = {Fault::Refuse,  Fault::Stall,     Fault::Cut,
+                         Fault::NotUtf8, Fault::NotGb2312, Fault::Huge,
+                         Fault::NotHttp, Fault::Trickle,   Fault::None /* session expired */};
 
 const char* ColumnName(Fault f) {
     return f == Fault::None ? "expired" : zvdev::FaultName(f);
@@ -73,6 +76,7 @@ std::string Reason(Fault f) {
     case Fault::Refuse:
         return "\n原因：无法连接到服务器";
     case Fault::Stall:
+    case Fault::Trickle:
         return "\n原因：服务器响应超时";
     case Fault::None:
         return "\n原因：服务器拒绝了该操作";
@@ -102,15 +106,6 @@ bool Lapsed(MainWindow* m, const zvtest::FakePlatform& p) {
     return BoxesAre(p, {kLapsed}) && LoginReopened(m);
 }
 
-// What an operation without a message of its own shows: nothing, unless the refresh after it
-// could not read the account page (the portal is down, or the sign-in lapsed).
-bool TheRefreshAfterTells(MainWindow* m, const zvtest::FakePlatform& p, Fault f,
-                          std::vector<Box> before = {}) {
-    if (f == Fault::None) before.push_back(kLapsed);
-    if (f == Fault::Refuse) before.push_back(RefreshFailed(f));
-    return BoxesAre(p, before) && (f != Fault::None || LoginReopened(m));
-}
-
 std::vector<QString> ListTexts(QListWidget* l) {
     std::vector<QString> out;
     for (int i = 0; i < l->count(); ++i)
@@ -133,17 +128,18 @@ bool ListFollowsPortal(MainWindow* m, const zvdev::DevPortal& portal,
     return shown == PortalNumbers(portal) || shown == before;
 }
 
-// With a reply that converts to GBK the marker in it counts: only "not GB2312" replies do.
+// A reply with characters GB2312 or GBK lacks still reads, and the marker in it counts.
 bool ConvertsToGbk(Fault f) {
     return f == Fault::NotGb2312;
 }
 
-// A request that reached the portal and came back damaged (stalled, cut, too large, not
-// convertible) may have done what it asked: its outcome is unknown. A portal never reached
-// and a whole reply without the marker are refusals; the sign-in page of an expired sign-in
-// says that the sign-in lapsed.
+// A request that reached the portal and came back damaged (stalled, cut, no HTTP reply,
+// trickling past the deadline, too large, not convertible) may have done what it asked: its
+// outcome is unknown. A portal never reached and a whole reply without the marker are
+// refusals; the sign-in page of an expired sign-in says that the sign-in lapsed.
 bool Damaged(Fault f) {
-    return f == Fault::Stall || f == Fault::Cut || f == Fault::Huge || f == Fault::NotUtf8;
+    return f == Fault::Stall || f == Fault::Cut || f == Fault::Huge || f == Fault::NotUtf8 ||
+           f == Fault::NotHttp || f == Fault::Trickle;
 }
 
 // The box of an operation whose outcome is unknown.
@@ -151,14 +147,27 @@ bool UnknownBox(const zvtest::FakePlatform& p, const char* text) {
     return OneBox(p, text, 48) && p.boxes[0].title == Gbk("结果未知");
 }
 
-// Moves the second number to the top or one place up: no message of its own, and the list
-// follows.
+// A forwarding change says what happened, judged by the list read afresh: done, or failed and
+// why; an expired sign-in says that instead.
+bool ChangeTold(MainWindow* m, const zvtest::FakePlatform& p, Fault f, const std::string& action,
+                bool done, std::vector<Box> before = {}) {
+    if (f == Fault::None) {
+        before.push_back(kLapsed);
+        return BoxesAre(p, before) && LoginReopened(m);
+    }
+    before.push_back(done ? Box{action + "成功！", 64} : Box{action + "失败！" + Reason(f), 48});
+    return BoxesAre(p, before);
+}
+
+// Moves the second number to the top or one place up.
 auto MoveSecond(bool toTop) {
     return [toTop](auto&, MainWindow* m, auto& p, auto& portal, Fault f) {
         const auto before = ListTexts(m->settingsTab->列表框_转接号码);
         m->settingsTab->列表框_转接号码->setCurrentRow(1);
         m->settingsTab->MoveSelected(toTop);
-        return TheRefreshAfterTells(m, p, f) && ListFollowsPortal(m, portal, before);
+        const bool moved = PortalNumbers(portal).front() == QStringLiteral("057187654321");
+        return ChangeTold(m, p, f, toTop ? "置顶" : "上移", moved) &&
+               ListFollowsPortal(m, portal, before);
     };
 }
 
@@ -171,6 +180,8 @@ std::vector<Case> Cases() {
              login->编辑框_密码->setText(QStringLiteral("zorvane8"));
              login->编辑框_验证码->setText(QString::fromStdString(portal.lastCaptcha()));
              login->SignIn();
+             // A page with a character GB2312 lacks reads all the same: the marker is there.
+             if (ConvertsToGbk(f)) return p.boxes.empty() && m->signedIn();
              return OneBox(p, "登陆失败,请检查输入是否全部正确!" + Reason(f), 112) &&
                     !m->signedIn() && login->按钮_登录->isEnabled() &&
                     login->编辑框_验证码->text().isEmpty();
@@ -181,6 +192,9 @@ std::vector<Case> Cases() {
              QLabel* balance = m->findChild<QLabel*>(U("标签_余额"));
              const QString before = balance->text();
              QTest::mouseClick(m->dialTab->按钮_刷新, Qt::LeftButton);
+             // A page that reads but holds none of the account's markers shows the failure
+             // texts in the labels.
+             if (ConvertsToGbk(f)) return p.boxes.empty() && balance->text() == U("失败 元");
              const bool told = f == Fault::None ? Lapsed(m, p) : BoxesAre(p, {RefreshFailed(f)});
              return told && balance->text() == before;
          },
@@ -210,7 +224,7 @@ std::vector<Case> Cases() {
              return (held && shown) ? OneBox(p, "添加成功！", 64)
                                     : OneBox(p, "添加失败！" + Reason(f), 48);
          },
-         [](const Text& host) { return AddForwardingNumber(host, "13900002222", ""); }},
+         [](const Text& host) { return AddForwardingNumber(host, "13900002222", "").end; }},
         {"edit number", "/views/phoneno.mvc?method=update", true,
          [](auto&, MainWindow* m, auto& p, auto& portal, Fault f) {
              const auto before = ListTexts(m->settingsTab->列表框_转接号码);
@@ -218,15 +232,24 @@ std::vector<Case> Cases() {
              QPointer<ForwardEditWindow> w = m->settingsTab->EditSelected();
              w->编辑框_转接号码->setText(QStringLiteral("13912345678"));
              w->Confirm();
-             zvtest::WaitFor([&] { return w.isNull(); });
-             return w.isNull() && TheRefreshAfterTells(m, p, f) &&
+             const bool done = PortalNumbers(portal).front() == QStringLiteral("13912345678");
+             // Done (or lapsed): the window goes; not done: it stays with what was typed.
+             zvtest::WaitFor([&] { return w.isNull(); }, done || f == Fault::None ? 5000 : 50);
+             const bool stays = !done && f != Fault::None;
+             const bool kept =
+                 stays ? !w.isNull() && w->编辑框_转接号码->text() == QStringLiteral("13912345678")
+                       : w.isNull();
+             if (w) w->close();
+             return kept && ChangeTold(m, p, f, "修改", done) &&
                     ListFollowsPortal(m, portal, before);
          },
-         [](const Text& host) { return UpdateForwardingNumber(host, "101", "13912345678", ""); }},
+         [](const Text& host) {
+             return UpdateForwardingNumber(host, "101", "13912345678", "").end;
+         }},
         {"number to top", "/views/phoneno.mvc?method=order", true, MoveSecond(true),
-         [](const Text& host) { return MoveForwardingNumber(host, "102", true); }},
+         [](const Text& host) { return MoveForwardingNumber(host, "102", true).end; }},
         {"number up", "/views/phoneno.mvc?method=order", true, MoveSecond(false),
-         [](const Text& host) { return MoveForwardingNumber(host, "102", false); }},
+         [](const Text& host) { return MoveForwardingNumber(host, "102", false).end; }},
         {"delete number", "//views/phoneno.mvc?method=removeAll", true,
          [](auto&, MainWindow* m, auto& p, auto& portal, Fault f) {
              const auto before = ListTexts(m->settingsTab->列表框_转接号码);
@@ -234,10 +257,11 @@ std::vector<Case> Cases() {
              p.answers = {kYes};
              m->settingsTab->DeleteSelected();
              const Box question{"确定删除号码:13812345678吗?", 100};
-             return TheRefreshAfterTells(m, p, f, {question}) &&
+             const bool deleted = PortalNumbers(portal).front() != QStringLiteral("13812345678");
+             return ChangeTold(m, p, f, "删除", deleted, {question}) &&
                     ListFollowsPortal(m, portal, before);
          },
-         [](const Text& host) { return RemoveForwardingNumber(host, "101"); }},
+         [](const Text& host) { return RemoveForwardingNumber(host, "101").end; }},
         {"options", "/views/customer.mvc?method=setting", true,
          [](auto&, MainWindow* m, auto& p, auto&, Fault f) {
              m->settingsTab->SubmitOptions();
@@ -279,7 +303,11 @@ class FaultMatrix : public zvtest::WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        RequestLimits().stallTimeoutMs = 400; // a stalled reply is given up quickly here
+        // A stalled reply is given up quickly here, and a trickle, a line or a byte every
+        // 20 ms, at a deadline as short.
+        RequestLimits().stallTimeoutMs = 400;
+        RequestLimits().overallTimeoutMs = 400;
+        portal.SetTrickleMs(20);
         WriteProfileValue(Proc().settingsPath, "about", "ver", "1.0");
         PhoneBook(Proc().phoneBookPath).Store(Gbk("张三"), "13800000000", "10001");
     }
@@ -344,7 +372,9 @@ TEST_F(FaultMatrix, EveryOperationUnderEveryFault) {
                 1000);
             ok = ok && (!m->signedIn() || QApplication::activeModalWidget() == nullptr) &&
                  m->isEnabled();
-            ok = ok && ReadFile(Proc().settingsPath) == configBefore &&
+            // A sign-in that succeeded remembers the account, as any sign-in does.
+            const bool signedInHere = !c.needsSignIn && m->signedIn();
+            ok = ok && (ReadFile(Proc().settingsPath) == configBefore || signedInHere) &&
                  ReadFile(Proc().phoneBookPath) == bookBefore;
             EXPECT_TRUE(ok) << c.operation << " under " << ColumnName(f);
             held += ok;

@@ -56,8 +56,8 @@ TEST_F(HistoryTest, EachCallPlacedIsKeptWithTheContactsNameNewestFirst) {
     const QStringList headers = {U("时间"), U("被叫号码"), U("姓名"), U("主叫号码"), U("结果")};
     for (int col = 0; col < 5; ++col)
         EXPECT_EQ(List()->horizontalHeaderItem(col)->text(), headers[col]);
-    EXPECT_EQ(Row(0).mid(1), (QStringList{"13900002222", "", "13812345678", U("失败")}));
-    EXPECT_EQ(Row(1).mid(1), (QStringList{"13900001111", U("张三"), "13812345678", U("成功")}));
+    EXPECT_EQ(Row(0).mid(1, 4), (QStringList{"13900002222", "", "13812345678", U("失败")}));
+    EXPECT_EQ(Row(1).mid(1, 4), (QStringList{"13900001111", U("张三"), "13812345678", U("成功")}));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
                     .match(Row(0)[0])
                     .hasMatch())
@@ -69,7 +69,7 @@ TEST_F(HistoryTest, EachCallPlacedIsKeptWithTheContactsNameNewestFirst) {
     Dial("057188776655");
     portal.ClearFaults();
     ASSERT_EQ(List()->rowCount(), 3);
-    EXPECT_EQ(Row(0).mid(1), (QStringList{"057188776655", "", "13812345678", U("未知")}));
+    EXPECT_EQ(Row(0).mid(1, 4), (QStringList{"057188776655", "", "13812345678", U("未知")}));
     HistoryWindow* open = main->history();
     EXPECT_EQ(OpenFromMenu(), open);
     int windows = 0;

@@ -278,7 +278,7 @@ TEST_F(LoginTest, AHandedOverNumberWaitsForTheSignInAndIsDialledOnlyAfterYes) {
     FillRight();
     QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
     ZV_WAIT(platform.boxes.size() == 1u);
-    EXPECT_EQ(platform.boxes[0].text, Gbk("确认拨打？"));
+    EXPECT_EQ(platform.boxes[0].text, Gbk("确认拨打链接中的号码 057188776655？"));
     EXPECT_EQ(platform.boxes[0].style, 68 | 0x100)
         << "the question the window asks by itself defaults to No";
     EXPECT_EQ(calls(), 0u);
@@ -465,7 +465,7 @@ TEST_F(LoginTest, AnOverviewThatDoesNotConvertLeavesTheWindowAsItWas) {
     QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
     ASSERT_TRUE(SignedIn());
     const QString balance = Label("标签_余额")->text();
-    for (auto fault : {zvdev::Fault::NotGb2312, zvdev::Fault::NotUtf8, zvdev::Fault::Cut}) {
+    for (auto fault : {zvdev::Fault::NotUtf8, zvdev::Fault::Cut}) {
         portal.SetFault("/views/myzorvane/main.jsp", fault);
         main->RefreshAccountOverview();
         EXPECT_EQ(Label("标签_余额")->text(), balance) << zvdev::FaultName(fault);
@@ -477,6 +477,67 @@ TEST_F(LoginTest, AnOverviewThatDoesNotConvertLeavesTheWindowAsItWas) {
     EXPECT_EQ(main->RefreshAccountOverview().verdict, Verdict::SignedOut);
     EXPECT_EQ(Label("标签_余额")->text(), balance);
     EXPECT_EQ(main->settingsTab->列表框_转接号码->count(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The sign-in shows that it waits, as every other request does, and "登陆" cannot start a
+// second one meanwhile.
+TEST_F(LoginTest, ASignInThatWaitsShowsTheBusyCursor) {
+    Open();
+    FillRight();
+    portal.SetFault("/views/customer.mvc?method=login", zvdev::Fault::Stall);
+    bool busy = false, disabled = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (Requests("/views/customer.mvc?method=login").empty()) return;
+        look.stop();
+        const QCursor* c = QGuiApplication::overrideCursor();
+        busy = c && c->shape() == Qt::WaitCursor;
+        disabled = !login->按钮_登录->isEnabled();
+        portal.ClearFaults(); // the stalled reply now arrives
+    });
+    look.start(5);
+    QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(disabled);
+    ZV_WAIT(SignedIn());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// "取消" while a sign-in waits ends the wait, not the program: "登陆" works again, with a new
+// captcha, and nothing is said.
+TEST_F(LoginTest, CancelWhileASignInWaitsEndsTheWaitNotTheProgram) {
+    Open();
+    FillRight();
+    portal.SetFault("/views/customer.mvc?method=login", zvdev::Fault::Stall);
+    const size_t captchas = Requests("/captcha.jpg").size();
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (Requests("/views/customer.mvc?method=login").empty()) return;
+        look.stop();
+        QTest::mouseClick(login->按钮_取消, Qt::LeftButton);
+    });
+    look.start(5);
+    QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
+    portal.ClearFaults();
+    EXPECT_EQ(platform.ends, 0);
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_TRUE(login->按钮_登录->isEnabled());
+    EXPECT_TRUE(login->编辑框_验证码->text().isEmpty());
+    EXPECT_EQ(Requests("/captcha.jpg").size(), captchas + 1);
+    EXPECT_TRUE(platform.boxes.empty());
+    // And signs in with the new captcha.
+    login->编辑框_验证码->setText(QString::fromStdString(portal.lastCaptcha()));
+    QTest::mouseClick(login->按钮_登录, Qt::LeftButton);
+    ZV_WAIT(SignedIn());
 }
 
 } // namespace

@@ -213,3 +213,58 @@ TEST_F(OutcomeTest, WhenNoBrowserOpensTheAddressIsShown) {
 }
 
 } // namespace
+
+namespace {
+
+// A wait the person does not want to sit through ends from the menu bar's "取消(&X)": a
+// refresh says nothing more, a call that may have gone out says its outcome is unknown, and
+// a move that may have arrived says the same; the window is as before afterwards.
+TEST_F(OutcomeTest, TheMenuBarsCancelEndsAWaitingRequest) {
+    struct Row {
+        const char* what;
+        QPushButton* button;
+        std::function<void()> prepare;
+        const char* path;
+        const char* told; // nullptr: nothing
+    };
+    const std::vector<Row> rows = {
+        {"refresh", dial()->按钮_刷新, [] {}, "/views/myzorvane/main.jsp", nullptr},
+        {"call", dial()->按钮_拨打,
+         [this] { dial()->编辑框_被叫号码->setText(QStringLiteral("13900001111")); },
+         "/views/contact.mvc?method=conference", "拨打结果未知，请勿重复拨打，请稍候留意来电"},
+        {"number up", settings()->按钮_上移,
+         [this] { settings()->列表框_转接号码->setCurrentRow(1); },
+         "/views/phoneno.mvc?method=order", "上移结果未知，请点击“刷新显示”查看"},
+    };
+    for (const Row& r : rows) {
+        r.prepare();
+        portal.ClearLog();
+        platform.boxes.clear();
+        portal.SetFault(r.path, zvdev::Fault::Stall);
+        bool offered = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (Requests(r.path).empty()) return;
+            look.stop();
+            QAction* cancel = BusyScope::CancelAction(main);
+            offered = cancel && cancel->isVisible();
+            if (cancel) cancel->trigger();
+        });
+        look.start(5);
+        QTest::mouseClick(r.button, Qt::LeftButton);
+        portal.ClearFaults();
+        EXPECT_TRUE(offered) << r.what;
+        EXPECT_EQ(BusyScope::CancelAction(main), nullptr) << r.what << ": still offered";
+        EXPECT_TRUE(r.button->isEnabled()) << r.what;
+        EXPECT_FALSE(Busy()) << r.what;
+        if (r.told) {
+            ASSERT_EQ(platform.boxes.size(), 1u) << r.what;
+            EXPECT_EQ(platform.boxes[0].text, Gbk(r.told)) << r.what;
+            EXPECT_EQ(platform.boxes[0].title, Gbk("结果未知")) << r.what;
+        } else {
+            EXPECT_TRUE(platform.boxes.empty()) << r.what;
+        }
+    }
+}
+
+} // namespace

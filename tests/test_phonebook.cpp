@@ -1,3 +1,4 @@
+#include "net/charset.h"
 #include "store/contactfile.h"
 #include "store/phonebook.h"
 #include "store/profile.h"
@@ -106,6 +107,16 @@ TEST_F(PhoneBookStore, ImportReadsEachFormatAndEncoding) {
          two,
          {}},
         {"UTF-8 lines without it", "张三=13900000001\n李四=13900000002\n", two, {}},
+        {"UTF-16 (little-endian) with its byte-order mark",
+         "\xFF\xFE" +
+             ConvertCharset("张三=13900000001\r\n李四=13900000002\r\n", "UTF-8", "UTF-16LE"),
+         two,
+         {}},
+        {"UTF-16 (big-endian) with its byte-order mark",
+         "\xFE\xFF" +
+             ConvertCharset("张三=13900000001\r\n李四=13900000002\r\n", "UTF-8", "UTF-16BE"),
+         two,
+         {}},
         {"lines that are no contact",
          Gbk("王五= 139 \r\nnoequals\r\nc=\r\nd==4\r\n \r\n=5\r\n"),
          {"王五|139|"},
@@ -123,7 +134,7 @@ TEST_F(PhoneBookStore, ImportReadsEachFormatAndEncoding) {
         {"CSV, English header: name parts joined, each further number a contact of its own",
          "First Name,Last Name,Phone 1 - Label,Phone 1 - Value,Phone 2 - Value\n"
          "John,Smith,Mobile,+1 555 0100,555 0199\n明,李,Mobile,13900000009,\n",
-         {"John Smith|+1 555 0100|", "John Smith (2)|555 0199|", "李明|13900000009|"},
+         {"John Smith|0015550100|", "John Smith (2)|5550199|", "李明|13900000009|"},
          {}},
         {"vCard 2.1, quoted-printable with soft line breaks, the preferred number first",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0;=E4=B8="
@@ -140,14 +151,14 @@ TEST_F(PhoneBookStore, ImportReadsEachFormatAndEncoding) {
          "BEGIN:VCARD\nVERSION:3.0\nFN:欧阳\n 娜娜\nN:欧阳;娜娜;;;\nitem1.TEL;TYPE=CELL:139 0000 "
          "0004\nX-QQ:20002\n"
          "END:VCARD\nBEGIN:VCARD\nVERSION:3.0\nFN:无号码\nEMAIL:a@b.c\nEND:VCARD\n",
-         {"欧阳娜娜|139 0000 0004|20002"},
+         {"欧阳娜娜|13900000004|20002"},
          {.noNumber = 1}},
         {"vCard 4.0, tel: URIs",
          "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ann Lee\\, PhD\r\n"
          "TEL;VALUE=uri;TYPE=\"voice,cell\":tel:+86-139-0000-0005;ext=1\r\nTEL;VALUE=uri;PREF=1:"
          "tel:010-5555\r\n"
          "END:VCARD\r\n",
-         {"Ann Lee, PhD|010-5555|", "Ann Lee, PhD (2)|+86-139-0000-0005|"},
+         {"Ann Lee, PhD|010-5555|", "Ann Lee, PhD (2)|139-0000-0005|"},
          {}},
         {"a name GBK cannot hold",
          "张三=13900000001\r\n\xF0\x9F\x98\x80=2\r\n",
@@ -202,10 +213,30 @@ TEST_F(PhoneBookStore, AnImportPlanCountsNewChangedAndUnchangedAndKeepsWhatTheFi
     EXPECT_NE(before, written);
 }
 
+// Numbers as phones export them are stored as the portal takes them, and the plan says so;
+// a number that cannot be dialled at all is kept as the file gives it, and counted.
+TEST_F(PhoneBookStore, AnImportStoresNumbersAsThePortalTakesThem) {
+    const ImportPlan plan =
+        PlanImport(ParseContactFile(Gbk("甲=+86 138 0000 0016\r\n乙=(0571) 8800-0026\r\n丙= 12 \r\n"
+                                        "丁=0571-88776655\r\n戊=分机 12\r\n")),
+                   {});
+    EXPECT_EQ(plan.normalized, 2u);
+    EXPECT_EQ(plan.undialable, 1u);
+    ASSERT_TRUE(book.Import(plan));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{Gbk("甲|13800000016|"), Gbk("乙|05718800-0026|"),
+                                                Gbk("丙|12|"), Gbk("丁|0571-88776655|"),
+                                                Gbk("戊|分机 12|")}));
+    // Read again: nothing to write, nothing to tidy.
+    const ImportPlan again =
+        PlanImport(ParseContactFile(Gbk("甲=+86 138 0000 0016\r\n")), book.List());
+    EXPECT_EQ(again.unchanged, 1u);
+    EXPECT_EQ(again.normalized, 0u);
+}
+
 TEST_F(PhoneBookStore, AnExportReadsBackAsTheSameContacts) {
     const std::vector<std::pair<std::string, std::string>> people = {
         {"张三", "13900000001"},
-        {"Smith, John", "+1 (555) 0100"},
+        {"Smith, John", "001-555-0100"},
         {"say \"hi\"; bye", "2"},
         {"欧阳诸葛司马上官长孙宇文慕容东方皇甫尉迟公孙令狐轩辕", "3"},
         {"a\\b", "4"}};
@@ -216,7 +247,7 @@ TEST_F(PhoneBookStore, AnExportReadsBackAsTheSameContacts) {
     const Text csv = ContactFileBytes(contacts, ExportFormat::Csv);
     const Text csvHead = "\xEF\xBB\xBF姓名,电话号码,QQ\r\n张三,13900000001,10000\r\n";
     EXPECT_EQ(csv.substr(0, csvHead.size()), csvHead);
-    EXPECT_NE(csv.find("\"Smith, John\",+1 (555) 0100,\r\n\"say \"\"hi\"\"; bye\",2,10002\r\n"),
+    EXPECT_NE(csv.find("\"Smith, John\",001-555-0100,\r\n\"say \"\"hi\"\"; bye\",2,10002\r\n"),
               Text::npos);
     const Text vcf = ContactFileBytes(contacts, ExportFormat::VCard);
     const Text vcfHead = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:张三\r\nN:张三;;;;\r\nTEL:"

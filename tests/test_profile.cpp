@@ -165,6 +165,13 @@ TEST_F(ProfileTest, ReadsAfterAWriteAreWhatTheNextProcessReads) {
          "[s]\r\nk=x y\r\n",
          {{"s", "k", "x y"}},
          {"s"}},
+        // Without them it reads as Windows reads it, quotes that now enclose it dropped.
+        {"quotes inside the blanks",
+         "",
+         {{"s", "k", " \" in \" "}, {"s", "j", "'x' "}},
+         "[s]\r\nk=\" in \"\r\nj='x'\r\n",
+         {{"s", "k", " in "}, {"s", "j", "x"}},
+         {"s"}},
         {"a file with the UTF-8 mark holds UTF-8 both ways",
          bom + utf8("[电话]\r\n姓名=张三\r\n图=\xF0\x9F\x98\x80!\r\n"),
          {{Gbk("电话"), Gbk("备注"), Gbk("李四")}},
@@ -369,6 +376,25 @@ TEST_F(ProfileTest, EveryReadSeesTheFileAsItIsNow) {
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
     EXPECT_EQ(ReadProfileValue(path_, "s", "k"), "5");
+    // An old file rewritten in place with the same size, its modification time then restored,
+    // as "cp -p" or a backup restore leaves it; only the change time tells.
+    const timespec old[2] = {{978307200, 0}, {978307200, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), old, 0), 0);
+    EXPECT_EQ(ReadProfileValue(path_, "s", "k"), "5");
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    const timespec cached = st.st_ctim;
+    {
+        std::fstream f(path_, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(Get().find('5')));
+        f << '6';
+    }
+    // Restored until the clock of change times has moved on from the cached one.
+    do {
+        ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), old, 0), 0);
+        ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    } while (st.st_ctim.tv_sec == cached.tv_sec && st.st_ctim.tv_nsec == cached.tv_nsec);
+    EXPECT_EQ(st.st_mtim.tv_sec, old[1].tv_sec);
+    EXPECT_EQ(ReadProfileValue(path_, "s", "k"), "6");
 }
 
 TEST_F(ProfileTest, AWriteThatRunsOutOfSpaceKeepsTheOldFile) {

@@ -3,6 +3,7 @@
 #include "tests/support/signed_in.h"
 
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QStyleOptionComboBox>
 #include <QToolTip>
 
@@ -91,10 +92,26 @@ TEST_F(SettingsTest, AnAddThePortalDidNotTakeIsReportedAsAFailure) {
 }
 
 TEST_F(SettingsTest, TypedLettersAreRefusedInTheNumberBox) {
-    QTest::keyClicks(tab()->编辑框_转接号码, QStringLiteral("1a2-b3"));
-    EXPECT_EQ(tab()->编辑框_转接号码->text(), QStringLiteral("12-3"));
-    QTest::keyClicks(tab()->编辑框_转接号码, QStringLiteral("4567890123"));
-    EXPECT_EQ(tab()->编辑框_转接号码->text().size(), 12);
+    QLineEdit* box = tab()->编辑框_转接号码;
+    QTest::keyClicks(box, QStringLiteral("1a2-b3"));
+    EXPECT_EQ(box->text(), QStringLiteral("12-3"));
+    QTest::keyClicks(box, QStringLiteral("4567890123"));
+    EXPECT_EQ(box->text().size(), 12);
+    // However it arrives: an emoji typed, text pasted, an input method's commit.
+    for (QLineEdit* b : {tab()->编辑框_转接号码, static_cast<QLineEdit*>(nullptr)}) {
+        if (!b) {
+            SelectNumber(0);
+            b = tab()->EditSelected()->编辑框_转接号码;
+        }
+        b->clear();
+        QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, U("\U0001F600"));
+        QApplication::sendEvent(b, &emoji);
+        b->insert(U("１3８a-9")); // as a paste inserts it
+        QInputMethodEvent commit;
+        commit.setCommitString(U("7八x"));
+        QApplication::sendEvent(b, &commit);
+        EXPECT_EQ(b->text(), QStringLiteral("138-97"));
+    }
 }
 
 TEST_F(SettingsTest, SelectingANumberShowsItsMemoAndLeavingTheListClearsIt) {
@@ -135,6 +152,12 @@ TEST_F(SettingsTest, TopUpAndDeleteSendTheSelectedRecordAndRefresh) {
     EXPECT_EQ(Requests("/views/phoneno.mvc?method=order").back().body,
               "id=" + second + "&action=up");
     EXPECT_EQ(Numbers(), (std::vector<std::string>{"13900000003", "057187654321", "13812345678"}));
+    // Each says what happened, judged by the list read afresh.
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(platform.boxes[0].text, Gbk("置顶成功！"));
+    EXPECT_EQ(platform.boxes[0].style, 64);
+    EXPECT_EQ(platform.boxes[1].text, Gbk("上移成功！"));
+    platform.boxes.clear();
 
     SelectNumber(1);
     platform.answers = {kNo};
@@ -150,6 +173,8 @@ TEST_F(SettingsTest, TopUpAndDeleteSendTheSelectedRecordAndRefresh) {
     ASSERT_EQ(removals.size(), 1u);
     EXPECT_EQ(removals[0].body, "id=" + second);
     EXPECT_EQ(tab()->列表框_转接号码->count(), 2);
+    ASSERT_EQ(platform.boxes.size(), 3u);
+    EXPECT_EQ(platform.boxes[2].text, Gbk("删除成功！"));
 }
 
 TEST_F(SettingsTest, TheEditWindowIsModalAndRefreshesOnceAfterAChangeOnly) {
@@ -183,6 +208,25 @@ TEST_F(SettingsTest, TheEditWindowIsModalAndRefreshesOnceAfterAChangeOnly) {
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].body, "id=" + id + "&phoneno=13812340000&memo=%6E%65%77");
     EXPECT_EQ(tab()->列表框_转接号码->item(0)->text(), QStringLiteral("13812340000"));
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, Gbk("修改成功！"));
+
+    // The portal refuses a number another record holds: the window stays with what was typed.
+    SelectNumber(0);
+    QPointer<ForwardEditWindow> w = tab()->EditSelected();
+    w->编辑框_转接号码->setText(QStringLiteral("057187654321"));
+    w->编辑框_转接备注->setText(U("家里"));
+    platform.boxes.clear();
+    QTest::mouseClick(w->按钮_确认修改, Qt::LeftButton);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.boxes[0].text, Gbk("修改失败！\n原因：服务器拒绝了该操作"));
+    EXPECT_EQ(platform.boxes[0].title, Gbk("错误"));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->编辑框_转接号码->text(), QStringLiteral("057187654321"));
+    EXPECT_EQ(w->编辑框_转接备注->text(), U("家里"));
+    EXPECT_TRUE(w->按钮_确认修改->isEnabled());
+    w->close();
 }
 
 TEST(Placement, NearTheParentInsideTheScreen) {
@@ -378,7 +422,8 @@ TEST_F(SettingsTest, WithoutTheNumbersIdNothingIsSentAndTheUserIsToldToRefresh) 
     portal.ClearFaults();
     ASSERT_EQ(tab()->列表框_转接号码->count(), 2);
     portal.ClearLog();
-    for (QPushButton* b : {tab()->按钮_置顶, tab()->按钮_上移, tab()->按钮_删除}) {
+    for (QPushButton* b :
+         {tab()->按钮_置顶, tab()->按钮_上移, tab()->按钮_删除, tab()->按钮_编辑}) {
         SelectNumber(1);
         platform.boxes.clear();
         QTest::mouseClick(b, Qt::LeftButton);
@@ -415,7 +460,7 @@ TEST_F(SettingsTest, AnAddIsConfirmedOnlyWhenTheListHoldsTheNumberOnceMore) {
          [](zvdev::DevPortal& p) {
              p.SetFault("/views/myzorvane/main.jsp", zvdev::Fault::NotUtf8);
          },
-         QStringLiteral("13900000005"), "添加失败！\n原因：服务器返回的页面不完整或已损坏"},
+         QStringLiteral("13900000005"), "添加结果未知，请点击“刷新显示”查看"},
     };
     for (const Row& r : rows) {
         portal.EditAccount([](zvdev::Account& a) {

@@ -12,6 +12,8 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zv;
 using zvtest::ReadFile;
@@ -28,12 +30,20 @@ TEST_F(ShellTest, MenuItemsOpenTheSitePagesAndWindows) {
         ASSERT_NE(a, nullptr) << item;
         a->trigger();
     };
-    const std::vector<QString> order = {U("主页(&H)"),     U("充值(&P)"),
-                                        QString(),         U("号码选择(&R)"),
-                                        U("切换账号(&C)"), QString(),
-                                        U("通话记录(&L)"), U("余额提醒(&B)..."),
-                                        QString(),         U("关于Zorvane(&A)"),
-                                        QString(),         U("退出(&Q)")};
+    const std::vector<QString> order = {U("主页(&H)"),
+                                        U("充值(&P)"),
+                                        QString(),
+                                        U("号码选择(&R)"),
+                                        U("切换账号(&C)"),
+                                        QString(),
+                                        U("通话记录(&L)"),
+                                        U("余额走势(&T)..."),
+                                        U("余额提醒(&B)..."),
+                                        U("开机时启动"),
+                                        QString(),
+                                        U("关于Zorvane(&A)"),
+                                        QString(),
+                                        U("退出(&Q)")};
     const auto actions = main->menuProgram->actions();
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(order.size()));
     for (size_t i = 0; i < order.size(); ++i)
@@ -137,6 +147,71 @@ TEST(MessageBoxIcons, EnterAnswersWithTheDefaultButton) {
         poll.start(5);
         EXPECT_EQ(platform.MessageBox("x", style), answer) << std::hex << style;
     }
+}
+
+// The Enter that opened a question, held down or pressed again at once, does not answer it.
+TEST(MessageBoxIcons, AnEnterHeldOrPressedAgainAtOnceDoesNotAnswerAQuestion) {
+    DesktopPlatform platform;
+    auto enter = [](bool autoRepeat) {
+        QWidget* box = QApplication::activeModalWidget();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), autoRepeat);
+        QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &press);
+    };
+    // Held: its repeats answer nothing, a press of its own does.
+    platform.enterGuardMs = 0;
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 5; ++i)
+            enter(true);
+        stillOpen = QApplication::activeModalWidget() != nullptr;
+        enter(false);
+    });
+    EXPECT_EQ(platform.MessageBox("x", 0x44), kYes);
+    EXPECT_TRUE(stillOpen);
+    // Pressed again at once: ignored; the person then answers.
+    platform.enterGuardMs = 60000;
+    QTimer::singleShot(0, [&] {
+        enter(false);
+        stillOpen = QApplication::activeModalWidget() != nullptr;
+        for (auto* b : QApplication::activeModalWidget()->findChildren<QAbstractButton*>())
+            if (b->text() == U("否(&N)")) b->click();
+    });
+    EXPECT_EQ(platform.MessageBox("x", 0x44), kNo);
+    EXPECT_TRUE(stillOpen);
+}
+
+// A page counts as opened only when the desktop's launcher says a browser took it.
+TEST(OpenUrl, OnlyALauncherThatSaysSoHasOpenedThePage) {
+    char tmpl[] = "/tmp/zvlauncherXXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(dir) + ":" + path);
+    auto launcher = [&dir](const std::string& body) {
+        std::ofstream(dir + "/xdg-open") << "#!/bin/sh\necho \"$1\" > '" << dir << "/asked'\n"
+                                         << body << "\n";
+        chmod((dir + "/xdg-open").c_str(), 0755);
+    };
+    DesktopPlatform platform;
+    platform.openWaitMs = 200;
+    struct Row {
+        const char* what;
+        std::string body;
+        bool opened;
+    };
+    const Row rows[] = {
+        {"a browser took it", "exit 0", true},
+        {"no browser is set up", "exit 4", false},
+        {"the browser keeps the launcher waiting", "sleep 2", true},
+    };
+    for (const Row& r : rows) {
+        launcher(r.body);
+        EXPECT_EQ(platform.OpenUrl("http://x/a b"), r.opened) << r.what;
+        EXPECT_EQ(zvtest::ReadFile(dir + "/asked"), "http://x/a b\n") << r.what;
+    }
+    unlink((dir + "/xdg-open").c_str());
+    EXPECT_FALSE(platform.OpenUrl("http://x/")) << "no launcher at all";
+    qputenv("PATH", path);
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(MessageBoxIcons, TwoIconBitsShowTheMoreSevere) {

@@ -109,6 +109,35 @@ TEST(Charset, ConvertsWholeStringsOrNothing) {
     EXPECT_EQ(ConvertCharset("x", "UTF-8", "nonsense"), "");
 }
 
+// A page is read whatever one character of it is; a page GB2312 held converts as before.
+TEST(Charset, APageConvertsWhateverOneCharacterIs) {
+    struct Row {
+        const char* utf8;
+        const char* set;
+        const char* gbk;
+    };
+    const Row rows[] = {
+        {"\xE4\xB8\xAD x", "GB2312", "\xD6\xD0 x"}, // 中: as before
+        {"\xE2\x80\x95\xE5\x96\x86", "GB2312",
+         "\xA1\xAA\x86\xB4"},                 // ― as GB2312 has it, 喆 from GBK
+        {"\xE5\x96\x86", "char", "\x86\xB4"}, // 喆 in an operation's reply
+        {"<td>\xF0\x9F\x98\x80</td><td>1</td>", "GB2312", "<td>?</td><td>1</td>"}, // an emoji
+        {"a\xF0\x9F\x98\x80\xE4\xB8\xAD", "char", "a?\xD6\xD0"},
+        {"\xFF<td>1</td>", "GB2312", ""}, // not UTF-8: nothing, as before
+        {"", "GB2312", ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(PageToGbk(r.utf8, r.set), r.gbk) << r.utf8 << " to " << r.set;
+    // The lossy conversions of the display and the files keep the rest of a text.
+    EXPECT_EQ(GbkToUtf8Lossy("a\xD6\xD0\xFF"), "a\xE4\xB8\xAD?");
+    EXPECT_EQ(Utf8ToGbkLossy("a\xF0\x9F\x98\x80\xE4\xB8\xAD\xFF"), "a?\xD6\xD0?");
+    EXPECT_EQ(TrimSpaces("\xA1\xA1 12\xA1\xA1 "), "12");
+    EXPECT_EQ(TrimBlanks(" \t12 \t"), "12");
+    EXPECT_EQ(TrimBlanks(" \t12 \t", " "), "\t12 \t");
+    const std::string_view blanks = "  ";
+    EXPECT_EQ(TrimBlanks(blanks).data(), blanks.data() + 2) << "a view into the text";
+}
+
 TEST(Url, PartsOfAnAddress) {
     struct Row {
         Text url, host;

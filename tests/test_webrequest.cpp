@@ -1,5 +1,9 @@
+#include "devportal/devportal.h"
 #include "net/text.h"
 #include "net/webrequest.h"
+#include "portal/account.h"
+#include "portal/endpoints.h"
+#include "portal/operations.h"
 #include "tests/support/raw_server.h"
 
 #include <algorithm>
@@ -11,6 +15,7 @@
 
 using namespace zv;
 using zvtest::HttpOk;
+using zvtest::KeptOk;
 using zvtest::RawReply;
 using zvtest::RawRequest;
 using zvtest::RawServer;
@@ -29,6 +34,17 @@ class WebRequestTest : public ::testing::Test {
         RequestLimits() = WebRequestLimits{};
     }
 };
+
+// Waits for a condition another thread makes true.
+template <typename Condition> bool WaitFor(Condition condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition())
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        else
+            usleep(1000);
+    return true;
+}
 
 std::vector<std::string> Sorted(std::vector<std::string> v) {
     std::sort(v.begin(), v.end());
@@ -141,8 +157,8 @@ TEST_F(WebRequestTest, PlainHttp10ModeSendsOnlyAcceptAll) {
 TEST_F(WebRequestTest, CookiesAreCarriedToLaterRequestsAndBothShapes) {
     RawServer server([](const RawRequest& r) {
         if (r.requestLine().find("/set") != std::string::npos)
-            return RawReply{HttpOk("set", "Set-Cookie: SID=abc; Path=/\r\n")};
-        return RawReply{HttpOk("plain")};
+            return KeptOk("set", "Set-Cookie: SID=abc; Path=/\r\n");
+        return KeptOk("plain");
     });
     WebRequest(server.url("/set"));
     WebRequest(server.url("/next"));
@@ -154,15 +170,19 @@ TEST_F(WebRequestTest, CookiesAreCarriedToLaterRequestsAndBothShapes) {
     EXPECT_FALSE(reqs[0].hasHeader("Cookie"));
     EXPECT_EQ(reqs[1].header("Cookie"), "SID=abc");
     EXPECT_EQ(reqs[2].header("Cookie"), "SID=abc");
+    // The second request comes on the first one's connection.
+    EXPECT_EQ(reqs[1].connection, reqs[0].connection);
 }
 
 TEST_F(WebRequestTest, RedirectAfterPostContinuesAsGetKeepingCookies) {
     RawServer server([](const RawRequest& r) {
-        if (r.requestLine().rfind("POST", 0) == 0)
-            return RawReply{
-                "HTTP/1.1 302 Found\r\nLocation: /landing\r\nSet-Cookie: S=1; Path=/\r\n"
-                "Content-Length: 0\r\nConnection: close\r\n\r\n"};
-        return RawReply{HttpOk("landed")};
+        if (r.requestLine().rfind("POST", 0) == 0) {
+            RawReply found{"HTTP/1.1 302 Found\r\nLocation: /landing\r\nSet-Cookie: S=1; Path=/\r\n"
+                           "Content-Length: 0\r\n\r\n"};
+            found.keepOpen = true;
+            return found;
+        }
+        return KeptOk("landed");
     });
     EXPECT_EQ(WebRequest(server.url("/login"), "POST", "a=1").body, "landed");
     const auto reqs = server.requests();
@@ -171,6 +191,109 @@ TEST_F(WebRequestTest, RedirectAfterPostContinuesAsGetKeepingCookies) {
     EXPECT_EQ(reqs[1].body, "");
     EXPECT_FALSE(reqs[1].hasHeader("Content-Length"));
     EXPECT_EQ(reqs[1].header("Cookie"), "S=1");
+    EXPECT_EQ(reqs[1].connection, reqs[0].connection);
+}
+
+TEST_F(WebRequestTest, ARedirectThatKeepsTheMethodGetsThePostAgain) {
+    // 307 says the request was not acted on and asks for it at the other address.
+    RawServer server([](const RawRequest& r) {
+        if (r.requestLine().find("/login") != std::string::npos) {
+            RawReply moved{"HTTP/1.1 307 Temporary Redirect\r\nLocation: /landing\r\n"
+                           "Content-Length: 0\r\n\r\n"};
+            moved.keepOpen = true;
+            return moved;
+        }
+        return KeptOk("landed");
+    });
+    const WebReply reply = WebRequest(server.url("/login"), "POST", "a=1");
+    EXPECT_EQ(reply.body, "landed");
+    EXPECT_TRUE(reply.sent);
+    const auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    EXPECT_EQ(reqs[1].requestLine(), "POST /landing HTTP/1.1");
+    EXPECT_EQ(reqs[1].body, "a=1");
+}
+
+TEST_F(WebRequestTest, ASignInWithItsOverviewTakesOneConnection) {
+    zvdev::Options options;
+    options.loginRedirect = true;
+    zvdev::DevPortal portal(options);
+    ASSERT_TRUE(portal.Start(0));
+    const Text host = portal.host();
+    FetchCaptcha(host);
+    portal.ClearLog();
+    ASSERT_TRUE(PostLogin(host, "95013825", "zorvane8", portal.lastCaptcha()).accepted());
+    ASSERT_TRUE(ReadAccountOverview(host).read);
+    ASSERT_TRUE(WebRequest(HttpAddress(host, paths::kAccountShow)).completed());
+    const auto log = portal.log();
+    std::vector<std::string> requests;
+    for (const auto& r : log) {
+        requests.push_back(r.method + " " + r.target);
+        EXPECT_EQ(r.connection, log.front().connection) << r.target;
+    }
+    EXPECT_EQ(requests, (std::vector<std::string>{
+                            "POST /views/customer.mvc?method=login",
+                            "GET /views/customer.mvc?method=show", // the redirect
+                            "GET /views/myzorvane/main.jsp", "GET /views/phoneno.mvc?method=index",
+                            "GET /views/customer.mvc?method=show", // the keep-alive page
+                        }));
+}
+
+TEST_F(WebRequestTest, AServerThatClosesAfterEachReplyGetsEveryRequestOnce) {
+    // Each reply leaves the connection open by its words, and the server closes it anyway.
+    RawServer server([](const RawRequest&) {
+        RawReply r = KeptOk("ok");
+        r.keepOpen = false;
+        return r;
+    });
+    const char* sequence[][2] = {{"GET", "/a"}, {"POST", "/b"}, {"GET", "/c"}, {"POST", "/d"}};
+    int replied = 0;
+    for (const auto& [method, path] : sequence) {
+        const WebReply r = WebRequest(server.url(path), method, "x=1");
+        EXPECT_TRUE(r.completed()) << path;
+        ASSERT_TRUE(WaitFor([&] { return server.closedConnections() > replied; }));
+        ++replied;
+    }
+    const auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 4u);
+    for (size_t i = 0; i < reqs.size(); ++i) {
+        EXPECT_EQ(reqs[i].requestLine(),
+                  std::string(sequence[i][0]) + " " + sequence[i][1] + " HTTP/1.1");
+        EXPECT_EQ(reqs[i].connection, static_cast<int>(i) + 1);
+    }
+}
+
+TEST_F(WebRequestTest, APostOnAKeptConnectionClosedWithoutAnAnswerIsNotSentAgain) {
+    std::atomic<int> lost{0};
+    RawServer server([&lost](const RawRequest& r) {
+        // The server reads the request and closes the connection without a byte: a POST,
+        // and the first of two GETs.
+        const bool post = r.requestLine().rfind("POST", 0) == 0;
+        if (post || (r.requestLine().find("/again") != std::string::npos && lost++ == 0))
+            return RawReply{""};
+        return KeptOk("ok");
+    });
+    const Text host = "127.0.0.1:" + std::to_string(server.port());
+    ASSERT_TRUE(WebRequest(server.url("/first")).completed());
+    const PortalResult call = PlaceCallRequest(host, "20460", "13812345678", "13900001111");
+    EXPECT_EQ(call.end, RequestEnd::Cut);
+    EXPECT_EQ(static_cast<int>(call.verdict), static_cast<int>(Verdict::Unknown));
+    // A GET that met the same is sent again, and gets its answer.
+    ASSERT_TRUE(WebRequest(server.url("/next")).completed());
+    EXPECT_EQ(WebRequest(server.url("/again")).body, "ok");
+    const auto reqs = server.requests();
+    std::vector<std::string> lines;
+    for (const auto& r : reqs)
+        lines.push_back(r.requestLine());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "GET /first HTTP/1.1",
+                         "POST /views/contact.mvc?method=conference HTTP/1.1",
+                         "GET /next HTTP/1.1",
+                         "GET /again HTTP/1.1",
+                         "GET /again HTTP/1.1",
+                     }));
+    // The POST went on the kept connection.
+    EXPECT_EQ(reqs[1].connection, reqs[0].connection);
 }
 
 TEST_F(WebRequestTest, RedirectLoopsStopAfterTen) {

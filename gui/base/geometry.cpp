@@ -80,8 +80,10 @@ void Report(const QString& path) {
             if (w->objectName().isEmpty() || !w->isVisible() || w->window() != top) continue;
             Line(out, w->objectName(), Global(w, w->rect()));
             Line(out, window + QStringLiteral("/") + w->objectName(), Global(w, w->rect()));
-            if (auto* label = qobject_cast<QLabel*>(w))
+            if (auto* label = qobject_cast<QLabel*>(w)) {
                 ColourLine(out, w->objectName(), label->palette().color(label->foregroundRole()));
+                TextLine(out, w->objectName(), label->text());
+            }
             if (!w->isEnabled()) out += "disabled:" + w->objectName().toUtf8() + '\n';
             // A standard dialog's buttons, as they read.
             if (auto* buttons = qobject_cast<QDialogButtonBox*>(w)) {
@@ -101,11 +103,27 @@ void Report(const QString& path) {
                 for (int i = 0; i < list->count(); ++i)
                     Line(out, w->objectName() + QStringLiteral("#") + QString::number(i),
                          Global(list->viewport(), list->visualItemRect(list->item(i))));
-            if (auto* table = qobject_cast<QTableWidget*>(w))
-                for (int i = 0; i < table->rowCount() && i < 50; ++i)
+            // A table's rows, and what each cell holds: "text:" + name#row/column.
+            if (auto* table = qobject_cast<QTableWidget*>(w)) {
+                for (int i = 0; i < table->rowCount() && i < 50; ++i) {
+                    const QString row = w->objectName() + QStringLiteral("#") + QString::number(i);
                     if (table->item(i, 0))
-                        Line(out, w->objectName() + QStringLiteral("#") + QString::number(i),
+                        Line(out, row,
                              Global(table->viewport(), table->visualItemRect(table->item(i, 0))));
+                    for (int c = 0; c < table->columnCount(); ++c)
+                        if (const QTableWidgetItem* item = table->item(i, c))
+                            TextLine(out, row + QStringLiteral("/") + QString::number(c),
+                                     item->text());
+                }
+                // The rows a search left shown, by their first two columns.
+                for (int i = 0, shown = 0; i < table->rowCount() && shown < 20; ++i) {
+                    if (table->isRowHidden(i) || !table->item(i, 0) || !table->item(i, 1)) continue;
+                    ++shown;
+                    TextLine(out, w->objectName() + QStringLiteral("#shown"),
+                             table->item(i, 0)->text() + QLatin1Char('|') +
+                                 table->item(i, 1)->text());
+                }
+            }
         }
     }
     QFile f(path + QStringLiteral(".part"));

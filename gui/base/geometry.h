@@ -1,7 +1,7 @@
 // For end-to-end scripts that drive the program with mouse and keys: where each named
 // control is on the screen, which are disabled, whether the busy cursor shows, what the text
-// boxes, message boxes and notification balloons say and the colour of each named label,
-// written to a file while ZORVANE_GEOMETRY_FILE names one.
+// boxes, table cells, message boxes and notification balloons say and the colour of each named
+// label, written to a file while ZORVANE_GEOMETRY_FILE names one.
 #pragma once
 
 namespace zv {

@@ -7,6 +7,7 @@
 //     if (!guard.Request(按钮_拨打, [&] { result = PlaceCallRequest(...); })) return;
 #pragma once
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
@@ -15,29 +16,22 @@
 namespace zv {
 
 // While a request runs: the busy cursor, and the control that started it disabled, so the
-// window shows that it waits and the request cannot be started twice. Both are put back when
+// window shows that it waits and the request cannot be started twice; a window with a menu bar
+// shows "取消(&X)" there meanwhile, which ends the wait (CancelRequests). All is put back when
 // the scope ends, the control to the state it had (if it still exists). Message boxes belong
 // outside the scope: they would show the busy cursor.
 class BusyScope {
   public:
-    explicit BusyScope(QWidget* trigger) : trigger_(trigger) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        if (!trigger) return;
-        wasEnabled_ = trigger->isEnabled();
-        hadFocus_ = trigger->hasFocus();
-        trigger->setEnabled(false);
-    }
-    ~BusyScope() {
-        QGuiApplication::restoreOverrideCursor();
-        if (!trigger_) return;
-        trigger_->setEnabled(wasEnabled_);
-        if (hadFocus_ && wasEnabled_) trigger_->setFocus();
-    }
+    explicit BusyScope(QWidget* trigger);
+    ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
+    // The menu bar's "取消(&X)" of a window while one of its requests waits, or nullptr.
+    static QAction* CancelAction(QWidget* window);
 
   private:
     QPointer<QWidget> trigger_;
+    QPointer<QWidget> window_;
     bool wasEnabled_ = false;
     bool hadFocus_ = false;
 };

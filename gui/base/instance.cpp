@@ -3,8 +3,12 @@
 #include "store/names.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zv {
 
@@ -20,7 +25,9 @@ namespace {
 
 constexpr quint32 kMagic = 0x5a56434c; // "ZVCL"
 constexpr qint64 kMaxMessage = 64 * 1024;
-constexpr int kWaitMs = 2000;
+constexpr int kAcceptBatch = 64; // then the event loop runs again
+constexpr int kPauseMs = 100;    // when no descriptor is left even to refuse one
+constexpr int kRetryMs = 50;     // while the lock's holder is still starting to listen
 
 // A folder of this user's that nobody else can enter, or false.
 bool PrivateFolder(const QByteArray& path) {
@@ -43,8 +50,7 @@ QString DisplayName() {
 }
 
 // The socket's address; false for a path too long for one.
-bool Address(const QString& path, sockaddr_un& address) {
-    const QByteArray name = QFile::encodeName(path);
+bool Address(const QByteArray& name, sockaddr_un& address) {
     address = {};
     address.sun_family = AF_UNIX;
     if (name.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
@@ -52,24 +58,28 @@ bool Address(const QString& path, sockaddr_un& address) {
     return true;
 }
 
-// Connects to a client listening on the path and hands it the message; each step waits at
-// most kWaitMs.
-bool HandOver(const QString& path, const QByteArray& message) {
+enum class Reached { kSent, kNobody, kBusy };
+
+// Connects to a client listening on the path and hands it the message, waiting at most waitMs
+// for room in its queue. kNobody: no socket, or nobody listens on it.
+Reached HandOver(const QByteArray& path, const QByteArray& message, int waitMs) {
     sockaddr_un address;
-    if (!Address(path, address)) return false;
+    if (!Address(path, address)) return Reached::kNobody;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const timeval wait{kWaitMs / 1000, (kWaitMs % 1000) * 1000};
+    if (fd < 0) return Reached::kBusy;
+    waitMs = std::max(waitMs, 1);
+    const timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
     int r;
     do
         r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     while (r != 0 && errno == EINTR);
     if (r != 0) {
+        const int error = errno;
         ::close(fd);
-        return false;
+        return error == ECONNREFUSED || error == ENOENT ? Reached::kNobody : Reached::kBusy;
     }
-    // Connected, a client runs: the message goes out as far as it takes it in time.
+    // Connected: the message waits in the client's queue until it reads it.
     qsizetype sent = 0;
     while (sent < message.size()) {
         const ssize_t n = ::send(fd, message.constData() + sent,
@@ -80,19 +90,51 @@ bool HandOver(const QString& path, const QByteArray& message) {
             break;
     }
     ::close(fd);
-    return true;
+    return sent == message.size() ? Reached::kSent : Reached::kBusy;
 }
 
-// One later start's connection: reads its message, at most kMaxMessage bytes.
-class Connection : public QObject {
+// The lock file, locked by this process, or -1 when another process holds it. A lock on a
+// file that was removed meanwhile (by a client at its exit) does not count.
+int TakeLock(const QByteArray& path, bool& held) {
+    held = false;
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return -1;
+    struct stat locked, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        held = errno == EWOULDBLOCK;
+    } else if (::fstat(fd, &locked) == 0 && ::stat(path.constData(), &named) == 0 &&
+               locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+} // namespace
+
+// One later start's connection: reads its message, at most kMaxMessage bytes, within idleMs.
+class SingleInstance::Connection : public QObject {
   public:
-    Connection(int fd, std::function<void(const Launch&)> onHandOver, QObject* parent)
-        : QObject(parent), fd_(fd), notifier_(fd, QSocketNotifier::Read, this),
-          onHandOver_(std::move(onHandOver)) {
+    Connection(int fd, SingleInstance& owner)
+        : QObject(owner.owner_), fd_(fd), owner_(owner),
+          notifier_(fd, QSocketNotifier::Read, this) {
+        owner_.connections_.push_back(this);
         QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Take(); });
+        QTimer::singleShot(owner_.limits_.idleMs, this, [this] { Close(); });
         Take();
     }
-    ~Connection() override { ::close(fd_); }
+    ~Connection() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // Closes the descriptor at once; the object goes when the event loop runs.
+    void Close() {
+        if (fd_ < 0) return;
+        notifier_.setEnabled(false);
+        ::close(fd_);
+        fd_ = -1;
+        owner_.connections_.remove(this);
+        deleteLater();
+    }
 
   private:
     void Take() {
@@ -102,7 +144,7 @@ class Connection : public QObject {
             const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
             if (n > 0) {
                 buffer_.append(buf, n);
-                if (buffer_.size() > kMaxMessage) return Drop();
+                if (buffer_.size() > kMaxMessage) return Close();
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
@@ -114,47 +156,40 @@ class Connection : public QObject {
         Launch handOver;
         in >> magic >> handOver.arguments >> handOver.token.xdg >> handOver.token.startupId;
         if (in.status() != QDataStream::Ok) {
-            if (ended) Drop(); // it ended before the message was whole
-            return;            // more is on its way
+            if (ended) Close(); // it ended before the message was whole
+            return;             // more is on its way
         }
-        ::shutdown(fd_, SHUT_RDWR);
-        auto onHandOver = onHandOver_;
-        Drop();
+        auto onHandOver = owner_.onHandOver_;
+        Close();
         if (magic == kMagic && onHandOver) onHandOver(handOver);
     }
-    void Drop() {
-        notifier_.setEnabled(false);
-        deleteLater();
-    }
     int fd_;
+    SingleInstance& owner_;
     QSocketNotifier notifier_;
     QByteArray buffer_;
-    std::function<void(const Launch&)> onHandOver_;
 };
 
-// Holds an exclusive lock on a file while it lives; the system drops it when the process ends.
-class FileLock {
-  public:
-    explicit FileLock(const QString& path) {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
-                     0600);
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-    }
-    ~FileLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
+SingleInstance::SingleInstance() : SingleInstance(Limits()) {}
 
-  private:
-    int fd_ = -1;
-};
-
-} // namespace
-
-SingleInstance::SingleInstance() = default;
+SingleInstance::SingleInstance(Limits limits) : limits_(limits) {}
 
 SingleInstance::~SingleInstance() {
+    delete owner_; // the connections
     delete notifier_;
-    if (listener_ >= 0) ::close(listener_);
+    if (listener_ >= 0) {
+        ::close(listener_);
+        // Only the socket this client made: the lock kept anyone else from replacing it.
+        struct stat st;
+        if (::lstat(socketPath_.constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+            st.st_ino == socketInode_)
+            ::unlink(socketPath_.constData());
+    }
+    if (lock_ >= 0) {
+        // Removed while still held: a start waiting on this file finds it gone and tries anew.
+        ::unlink(lockPath_.constData());
+        ::close(lock_);
+    }
+    if (spare_ >= 0) ::close(spare_);
 }
 
 QString SingleInstance::SocketPath() {
@@ -166,42 +201,109 @@ QString SingleInstance::SocketPath() {
            QLatin1Char('-') + DisplayName() + QStringLiteral(".socket");
 }
 
-bool SingleInstance::Claim(const Launch& mine, std::function<void(const Launch&)> onHandOver) {
-    const QString path = SocketPath();
-    if (path.isEmpty()) return true; // no safe place: this client runs on its own
-    // Two starts at the same moment: one listens, the other finds it.
-    const FileLock lock(path + QStringLiteral(".lock"));
+SingleInstance::Claimed SingleInstance::Claim(const Launch& mine,
+                                              std::function<void(const Launch&)> onHandOver) {
+    const QString socket = SocketPath();
+    if (socket.isEmpty()) return Claimed::kFirst; // no safe place: this client runs on its own
+    const QByteArray path = QFile::encodeName(socket);
+    const QByteArray lockPath = path + ".lock";
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
     out << kMagic << mine.arguments << mine.token.xdg << mine.token.startupId;
-    if (HandOver(path, message)) return false;
-    // Nobody answers: what is there was left by a client that ended without cleaning up.
+
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const int left = static_cast<int>(limits_.waitMs - clock.elapsed());
+        bool held = false;
+        const int lock = TakeLock(lockPath, held);
+        if (lock >= 0) {
+            // Nobody holds the lock. A socket there with a listener belongs to a client that
+            // holds no lock (an earlier version): it still gets the arguments.
+            const Reached reached = HandOver(path, message, std::max(left, 1));
+            if (reached != Reached::kNobody) {
+                ::close(lock);
+                return reached == Reached::kSent ? Claimed::kHandedOver : Claimed::kNoAnswer;
+            }
+            lock_ = lock;
+            lockPath_ = lockPath;
+            onHandOver_ = std::move(onHandOver);
+            if (!Listen(path)) { // this client runs on its own, and leaves the place to the next
+                ::unlink(lockPath.constData());
+                ::close(std::exchange(lock_, -1));
+            }
+            return Claimed::kFirst;
+        }
+        // A client holds the lock: it lives, and its socket is never taken.
+        const Reached reached = HandOver(path, message, std::max(left, 1));
+        if (reached == Reached::kSent) return Claimed::kHandedOver;
+        if (!held && reached == Reached::kNobody && clock.elapsed() >= limits_.waitMs)
+            return Claimed::kFirst; // no lock can be had at all: run, but take nothing
+        if (clock.elapsed() >= limits_.waitMs) return Claimed::kNoAnswer;
+        // Its holder may still be starting to listen.
+        QThread::msleep(kRetryMs);
+    }
+}
+
+bool SingleInstance::Listen(const QByteArray& path) {
     sockaddr_un address;
-    if (!Address(path, address)) return true;
+    if (!Address(path, address)) return false;
+    // Left by a client that ended without cleaning up: nobody holds the lock, nobody listens.
     ::unlink(address.sun_path);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return true;
+    if (fd < 0) return false;
+    struct stat st;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(address.sun_path, S_IRWXU) != 0 || ::listen(fd, 30) != 0) {
+        ::chmod(address.sun_path, S_IRWXU) != 0 || ::listen(fd, 64) != 0 ||
+        ::lstat(address.sun_path, &st) != 0) {
         ::close(fd);
-        return true;
+        return false;
     }
     listener_ = fd;
-    onHandOver_ = std::move(onHandOver);
+    socketPath_ = path;
+    socketInode_ = st.st_ino;
+    spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    owner_ = new QObject;
     notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read);
     QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { Receive(); });
     return true;
 }
 
 void SingleInstance::Receive() {
-    for (;;) {
+    for (int i = 0; i < kAcceptBatch; ++i) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EINTR) continue;
-            return;
+        if (fd >= 0) {
+            Accepted(fd);
+            continue;
         }
-        new Connection(fd, onHandOver_, notifier_);
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        if ((errno == EMFILE || errno == ENFILE) && !connections_.empty()) {
+            connections_.front()->Close(); // the oldest makes room
+            continue;
+        }
+        if ((errno == EMFILE || errno == ENFILE) && spare_ >= 0) {
+            // Not even one descriptor: the waiting connection is accepted with the spare one
+            // and closed, so the queue drains instead of waking the loop again at once.
+            ::close(spare_);
+            const int refused = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (refused >= 0) ::close(refused);
+            spare_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (refused >= 0 && spare_ >= 0) continue;
+        }
+        return Pause();
     }
+}
+
+void SingleInstance::Accepted(int fd) {
+    if (static_cast<int>(connections_.size()) >= limits_.maxConnections)
+        connections_.front()->Close();
+    new Connection(fd, *this);
+}
+
+void SingleInstance::Pause() {
+    notifier_->setEnabled(false);
+    QTimer::singleShot(kPauseMs, notifier_, [this] { notifier_->setEnabled(true); });
 }
 
 } // namespace zv

@@ -5,19 +5,22 @@
 #include "gui/base/widgets.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTranslator>
 #include <QUrl>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <memory>
 
 namespace zv {
 
@@ -43,6 +46,32 @@ QMessageBox::Icon IconOf(int style) {
         return QMessageBox::NoIcon;
     }
 }
+
+// An Enter that was held when a question opened (its auto-repeats), or pressed again at once
+// (the second of a quick double press meant for the box behind), does not answer the question.
+class EnterGuard : public QObject {
+  public:
+    EnterGuard(QWidget* box, int ms) : box_(box), ms_(ms) {
+        opened_.start();
+        qApp->installEventFilter(this);
+    }
+    ~EnterGuard() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        const bool inBox = w && (w == box_ || box_->isAncestorOf(w));
+        return inBox && (k->isAutoRepeat() || opened_.elapsed() < ms_);
+    }
+
+  private:
+    QWidget* box_;
+    int ms_;
+    QElapsedTimer opened_;
+};
 
 } // namespace
 
@@ -90,6 +119,8 @@ int DesktopPlatform::MessageBox(const Text& text, int style, const Text& title) 
     box.setDefaultButton(static_cast<QPushButton*>(made[byDefault].first));
     if (made.size() == 1 || buttons.back().answer == kCancel)
         box.setEscapeButton(made.back().first);
+    std::unique_ptr<EnterGuard> guard;
+    if (made.size() > 1) guard = std::make_unique<EnterGuard>(&box, enterGuardMs);
     box.exec();
     for (const auto& [button, answer] : made)
         if (box.clickedButton() == button) return answer;
@@ -97,7 +128,25 @@ int DesktopPlatform::MessageBox(const Text& text, int style, const Text& title) 
 }
 
 bool DesktopPlatform::OpenUrl(const Text& url) {
-    return QDesktopServices::openUrl(QUrl(ToQ(url)));
+    // The desktop's launcher says whether a browser took the address: xdg-open ends with a
+    // status other than 0 when none is set up. One still at work when the wait ends has
+    // handed the address to a browser that keeps it running; it is left to finish.
+    auto launcher = std::make_unique<QProcess>();
+    launcher->setProcessChannelMode(QProcess::ForwardedChannels);
+    launcher->start(QStringLiteral("xdg-open"), {ToQ(url)});
+    if (!launcher->waitForStarted(2000)) return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (launcher->state() != QProcess::NotRunning && waited.elapsed() < openWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        launcher->waitForFinished(10);
+    }
+    if (launcher->state() == QProcess::NotRunning)
+        return launcher->exitStatus() == QProcess::NormalExit && launcher->exitCode() == 0;
+    QProcess* running = launcher.release();
+    running->setParent(qApp);
+    QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+    return true;
 }
 
 void OpenInBrowser(Platform& platform, const Text& url) {

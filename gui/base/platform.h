@@ -54,7 +54,7 @@ class Platform {
     // stop + information with the stop icon, question + information with the question icon,
     // exclamation + information with the exclamation icon.
     virtual int MessageBox(const Text& text, int style, const Text& title = {}) = 0;
-    // False when no browser could be opened.
+    // False when no browser could be opened: no launcher, or one that says it found none.
     virtual bool OpenUrl(const Text& url) = 0;
     // A path chosen in an open-file dialog, or empty when cancelled. The dialog starts in the
     // folder of the file chosen last, or in the home folder. filter: ";;" between the choices.
@@ -89,6 +89,11 @@ class DesktopPlatform : public Platform {
     // The icon that shows the notices where the desktop has no notification service: the main
     // window's.
     void UseTray(QSystemTrayIcon* tray);
+    // A question ignores Enter this long after it opened (a quick second press meant for the
+    // window behind), and an Enter's auto-repeats always.
+    int enterGuardMs = 250;
+    // How long the launcher of a browser is given to say whether a browser took the address.
+    int openWaitMs = 3000;
 
   private:
     bool TrayAvailable() const;

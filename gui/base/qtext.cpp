@@ -14,4 +14,8 @@ Text FromQ(const QString& s) {
     return Utf8ToGbkLossy(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
+Text PathText(const Text& path) {
+    return FromQ(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+}
+
 } // namespace zv

@@ -15,14 +15,22 @@ Text BalanceWatch::Message(const Text& balance, long long threshold) {
            Gbk(" 元。\n请及时充值：") + HttpAddress(SiteHost(), paths::kPay);
 }
 
-void BalanceWatch::Check(const Text& balance) {
-    const long long threshold = LowBalanceThreshold();
+Text BalanceWatch::DaysMessage(long long daysLeft, long long thresholdDays) {
+    return Gbk("按近30天用量，余额约可用 ") + FromNumber(daysLeft) + Gbk(" 天，少于 ") +
+           FromNumber(thresholdDays) + Gbk(" 天。\n请及时充值：") +
+           HttpAddress(SiteHost(), paths::kPay);
+}
+
+void BalanceWatch::Check(const Text& balance, std::optional<long long> daysLeft) {
+    const long long threshold = LowBalanceThreshold(), days = LowDaysThreshold();
     lastBalance_ = BalanceFen(balance);
-    const LowBalanceWatch::Reading r = watch_.Observe(lastBalance_, threshold);
+    lastDays_ = daysLeft;
+    const LowBalanceWatch::Reading r = watch_.Observe(lastBalance_, threshold, daysLeft, days);
     colour_(r.low);
     if (!watch_.low()) untold_ = false;
     if (r.low && (r.fell || untold_)) {
-        const Text text = Message(balance, threshold);
+        const Text text =
+            r.byAmount ? Message(balance, threshold) : DaysMessage(daysLeft.value_or(0), days);
         if (r.fell && platform_.CanNotify()) {
             Platform& platform = platform_;
             platform_.Notify(
@@ -43,8 +51,9 @@ void BalanceWatch::Check(const Text& balance) {
 }
 
 void BalanceWatch::Recolour() {
-    const long long threshold = LowBalanceThreshold();
-    colour_(threshold > 0 && lastBalance_ && *lastBalance_ < threshold);
+    const long long threshold = LowBalanceThreshold(), days = LowDaysThreshold();
+    colour_(lastBalance_ && ((threshold > 0 && *lastBalance_ < threshold) ||
+                             (days > 0 && lastDays_ && *lastDays_ < days)));
 }
 
 void BalanceWatch::TellUntold() {

@@ -1,7 +1,7 @@
-// The balance watch: below the threshold of config.ini the balance label turns red, and
-// each fall below is told once, by a notice on the desktop (its button opens the pay page, a
-// click on it brings the main window forward) or, where the desktop shows no notices, by a
-// message box at the next sign-in.
+// The balance watch: below the threshold of config.ini, or with fewer days left than its
+// days, the balance label turns red, and each fall below is told once, by a notice on the
+// desktop (its button opens the pay page, a click on it brings the main window forward) or,
+// where the desktop shows no notices, by a message box at the next sign-in.
 #pragma once
 
 #include "gui/base/platform.h"
@@ -18,8 +18,9 @@ class BalanceWatch {
     // colour shows whether the balance is low (true) or not; bringForward shows the main window.
     BalanceWatch(Platform& platform, std::function<void(bool low)> colour,
                  std::function<void()> bringForward);
-    // After each refresh that read the account page, with the balance it shows.
-    void Check(const Text& balance);
+    // After each refresh that read the account page, with the balance it shows and the days
+    // it lasts (nothing when nothing was spent).
+    void Check(const Text& balance, std::optional<long long> daysLeft = std::nullopt);
     // The colour by the balance read last, after the threshold changed.
     void Recolour();
     // After a sign-in: a fall below that no notification could tell, in a message box.
@@ -28,12 +29,14 @@ class BalanceWatch {
     static QColor LowColour() { return QColor(0xd0, 0x10, 0x10); }
     // The words of the notification and of the message box.
     static Text Message(const Text& balance, long long thresholdFen);
+    static Text DaysMessage(long long daysLeft, long long thresholdDays);
 
   private:
     Platform& platform_;
     std::function<void(bool)> colour_;
     std::function<void()> bringForward_;
     std::optional<long long> lastBalance_;
+    std::optional<long long> lastDays_;
     LowBalanceWatch watch_;
     bool untold_ = false;
     Text untoldText_;

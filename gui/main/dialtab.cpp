@@ -6,8 +6,10 @@
 #include "gui/main/balancewatch.h"
 #include "gui/main/outcome.h"
 #include "gui/main/page.h"
+#include "net/phonenumber.h"
 #include "portal/operations.h"
 #include "store/callhistory.h"
+#include "store/clock.h"
 #include "store/phonebook.h"
 #include "store/settings.h"
 
@@ -18,14 +20,14 @@ namespace zv {
 
 namespace {
 // Kept whatever becomes of the window meanwhile: the call went out.
-void RecordCall(const Text& caller, const Text& callee, Verdict verdict) {
+bool RecordCall(const Text& caller, const Text& callee, Verdict verdict) {
     // The sign-in page in place of the answer: the portal placed nothing.
     const CallOutcome outcome = verdict == Verdict::Accepted ? CallOutcome::Accepted
                                 : verdict == Verdict::Refused || verdict == Verdict::SignedOut
                                     ? CallOutcome::Refused
                                     : CallOutcome::Unknown;
-    CallHistory(Proc().callHistoryPath)
-        .Add({LocalTimeText(std::time(nullptr)), caller, callee,
+    return CallHistory(Proc().callHistoryPath)
+        .Add({LocalTimeText(Now()), caller, callee,
               ContactNameFor(PhoneBook(Proc().phoneBookPath).List(), callee), outcome});
 }
 } // namespace
@@ -128,12 +130,40 @@ void DialTab::ShowBalanceLow(bool low) {
     }
 }
 
+void DialTab::ShowDaysLeft(const QString& text) {
+    标签_余额->setToolTip(text);
+}
+
 QString DialTab::CustomerName() const {
     return 标签_客户名称->text();
 }
 
 void DialTab::PutCallee(const QString& number) {
-    编辑框_被叫号码->setText(number);
+    // As the portal takes it, where it can be dialled; else as given, and dialling says why.
+    const Text dialable = NormalizedNumber(FromQ(number));
+    编辑框_被叫号码->setText(dialable.empty() ? number : ToQ(dialable));
+}
+
+bool DialTab::TidyCallee(Text& number) {
+    const QString written = 编辑框_被叫号码->text();
+    number.clear();
+    if (written.isEmpty()) return true;
+    number = NormalizedNumber(FromQ(written));
+    if (number.empty()) {
+        WindowGuard guard(this);
+        if (!guard.Run([&] {
+                platform_.MessageBox(
+                    Gbk("无法拨打“") + FromQ(written) +
+                        Gbk("”：号码只能由数字和“-”“*”“#”组成，开头可以是“+86”或“0086”。"),
+                    box::kOkButton | box::kExclamationIcon, Gbk("无法拨打"));
+            }))
+            return false;
+        编辑框_被叫号码->setFocus();
+        return false;
+    }
+    // What goes to the portal is what the box shows.
+    if (ToQ(number) != written) 编辑框_被叫号码->setText(ToQ(number));
+    return true;
 }
 
 void DialTab::FocusCallee() {
@@ -155,7 +185,11 @@ void DialTab::Refresh() {
 }
 
 void DialTab::PlaceCall() {
-    const Text callee = FromQ(编辑框_被叫号码->text());
+    Text number;
+    if (TidyCallee(number)) PlaceCallTo(number);
+}
+
+void DialTab::PlaceCallTo(const Text& callee) {
     if (!callee.empty()) {
         WindowGuard guard(this);
         PortalResult result;
@@ -164,9 +198,12 @@ void DialTab::PlaceCall() {
         const bool stayed = guard.Request(按钮_拨打, [&] {
             result = PlaceCallRequest(PortalHost(), customerId, caller, callee);
         });
-        RecordCall(caller, callee, result.verdict);
+        // A call cancelled before it went out was never placed.
+        const bool placed =
+            !(result.end == RequestEnd::Cancelled && result.verdict == Verdict::Refused);
+        const bool recorded = !placed || RecordCall(caller, callee, result.verdict);
         if (!stayed) return;
-        host_.CallRecorded();
+        host_.CallRecorded(recorded);
         static const OutcomeWords kCall{"拨打成功，请等待接听电话！",
                                         box::kOkButton | box::kInformationIcon,
                                         "成功",
@@ -181,15 +218,23 @@ void DialTab::PlaceCall() {
     编辑框_被叫号码->setFocus();
 }
 
-void DialTab::ConfirmCall(int extraStyle) {
+void DialTab::ConfirmCall(bool fromLink) {
+    Text number;
+    if (!TidyCallee(number)) return;
+    // The window came forward by itself for a link: an Enter meant for another program must
+    // not place the call, so No is the default.
+    const Text question =
+        fromLink ? Gbk("确认拨打链接中的号码 ") + number + Gbk("？") : Gbk("确认拨打？");
+    const int style =
+        box::kYesNoButtons | box::kInformationIcon | (fromLink ? box::kSecondButtonDefault : 0);
     WindowGuard guard(this);
     int answer = kNo;
-    if (!guard.Run([&] {
-            answer = platform_.MessageBox(Gbk("确认拨打？"),
-                                          box::kYesNoButtons | box::kInformationIcon | extraStyle);
-        }))
-        return;
-    if (answer == kYes) PlaceCall();
+    asking_ = true;
+    if (!guard.Run([&] { answer = platform_.MessageBox(question, style); })) return;
+    asking_ = false;
+    // Yes places the number the question was about, whatever reached the box meanwhile.
+    if (answer == kYes) PlaceCallTo(number);
+    if (guard.alive()) host_.DialQuestionClosed();
 }
 
 void DialTab::AppendKey(const QPushButton* key) {

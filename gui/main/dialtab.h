@@ -22,9 +22,12 @@ class DialTab : public QWidget {
     void ShowOverview(const AccountOverview& overview);
     // The balance label in BalanceWatch::LowColour() while the balance is below the threshold.
     void ShowBalanceLow(bool low);
+    // The balance's tooltip: how long it lasts at the spending of the last 30 days.
+    void ShowDaysLeft(const QString& text);
     // The greeting's name, as the phone book's caption takes it.
     QString CustomerName() const;
-    // A number to dial, in place of what the callee box held; the person still dials.
+    // A number to dial, in place of what the callee box held, as the portal takes it; the
+    // person still dials.
     void PutCallee(const QString& number);
     void FocusCallee();
     // "/free": a caller number that is not in the list may be typed, and is sent as typed.
@@ -32,10 +35,14 @@ class DialTab : public QWidget {
 
     // "刷新显示": reads the account again and tells when it could not.
     void Refresh();
+    // Dials what the callee box holds, as the portal takes it (shown so in the box first); a
+    // number that cannot be dialled is refused with a message that quotes it.
     void PlaceCall();
-    // Asks "确认拨打？" and places the call on Yes: Enter in the callee box, and a number
-    // handed over from a link. extraStyle may make No the default.
-    void ConfirmCall(int extraStyle = 0);
+    // Asks "确认拨打？" and places the call on Yes: Enter in the callee box. A number handed
+    // over from a link is asked about with the number and where it came from, No the default.
+    void ConfirmCall(bool fromLink = false);
+    // True while "确认拨打？" is open.
+    bool Asking() const { return asking_; }
     void AppendKey(const QPushButton* key);
     void DeleteClicked();
     void DeleteRightReleased();
@@ -74,8 +81,13 @@ class DialTab : public QWidget {
 
   private:
     void NameDeleteButton();
+    // The callee box's text as the portal takes it, shown so; false when it cannot be dialled
+    // (the person is told). An empty box gives an empty number.
+    bool TidyCallee(Text& number);
+    void PlaceCallTo(const Text& callee);
     Platform& platform_;
     TabHost& host_;
+    bool asking_ = false;
 };
 
 } // namespace zv

@@ -7,6 +7,9 @@
 #include "portal/banner.h"
 #include "portal/dialnumber.h"
 #include "portal/endpoints.h"
+#include "portal/spending.h"
+#include "store/autostart.h"
+#include "store/clock.h"
 #include "store/settings.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <malloc.h>
+#include <utility>
 
 namespace zv {
 
@@ -152,7 +156,9 @@ PhoneBookWindow* MainWindow::OpenPhoneBook() {
 }
 
 HistoryWindow* MainWindow::OpenHistory() {
-    return OpenOnce(history_, [this] {
+    // Calls the history could not take are told there, once, rather than while dialling.
+    const int unrecorded = std::exchange(unrecordedCalls_, 0);
+    HistoryWindow* w = OpenOnce(history_, [this] {
         return new HistoryWindow(platform_, this, [this](const QString& number) {
             dialTab->PutCallee(number);
             选择夹->setCurrentWidget(dialTab);
@@ -160,12 +166,39 @@ HistoryWindow* MainWindow::OpenHistory() {
             dialTab->FocusCallee();
         });
     });
+    w->TellUnrecorded(unrecorded);
+    return w;
 }
 
 BalanceAlertWindow* MainWindow::OpenBalanceAlert() {
     return OpenOnce(balanceAlert_, [this] {
-        return new BalanceAlertWindow(platform_, this, [this] { balanceWatch->Recolour(); });
+        return new BalanceAlertWindow(platform_, this, [this] {
+            balanceWatch->Recolour();
+            if (trend_) trend_->Show(TrendValues());
+        });
     });
+}
+
+TrendWindow* MainWindow::OpenTrend() {
+    return OpenOnce(trend_, [this] { return new TrendWindow(platform_, this, TrendValues()); });
+}
+
+TrendWindow::Values MainWindow::TrendValues() const {
+    return {ReadingsFile(Proc().readingsPath).List(), LowBalanceThreshold(), Now()};
+}
+
+void MainWindow::TakeReading(const AccountOverview& overview) {
+    const std::time_t now = Now();
+    const ReadingsFile file(Proc().readingsPath);
+    const std::optional<ReadingValues> values = ReadingValuesOf(overview);
+    if (values) file.Record(*values, now);
+    std::vector<Reading> readings;
+    const bool known = values && file.Read(readings);
+    const std::optional<long long> days = known ? DaysLeft(readings, now) : std::nullopt;
+    dialTab->ShowDaysLeft(known ? ToQ(DaysLeftText(days)) : QString());
+    balanceWatch->Check(overview.balance, days);
+    if (history_) history_->Reload();
+    if (trend_ && known) trend_->Show({std::move(readings), LowBalanceThreshold(), now});
 }
 
 void MainWindow::BuildMenu() {
@@ -182,7 +215,21 @@ void MainWindow::BuildMenu() {
     item("切换账号(&C)", [this] { OpenLoginWindow(); });
     menuProgram->addSeparator();
     item("通话记录(&L)", [this] { OpenHistory(); });
+    item("余额走势(&T)...", [this] { OpenTrend(); });
     item("余额提醒(&B)...", [this] { OpenBalanceAlert(); });
+    // Starting with the desktop is an autostart entry, there or not; the item shows which.
+    QAction* autostart = menuProgram->addAction(U("开机时启动"));
+    autostart->setObjectName(U("开机时启动"));
+    autostart->setCheckable(true);
+    connect(menuProgram, &QMenu::aboutToShow, autostart,
+            [autostart] { autostart->setChecked(AutostartEnabled(AutostartPath())); });
+    connect(autostart, &QAction::triggered, this, [this, autostart](bool on) {
+        if (!SetAutostart(AutostartPath(), on,
+                          QCoreApplication::applicationFilePath().toStdString()))
+            platform_.MessageBox(Gbk("无法更改开机时启动的设置。"),
+                                 box::kOkButton | box::kExclamationIcon);
+        autostart->setChecked(AutostartEnabled(AutostartPath()));
+    });
     menuProgram->addSeparator();
     item("关于Zorvane(&A)", [this] { OpenAbout(); });
     menuProgram->addSeparator();
@@ -229,8 +276,12 @@ void MainWindow::TakeNumber(const QStringList& arguments) {
                              box::kOkButton | box::kExclamationIcon);
         return;
     }
-    // A question is open: what it asks about stays in the box.
-    if (confirming_) return;
+    // A dial question is open: what it asks about stays in the box, and this number waits its
+    // turn.
+    if (confirming_ || dialTab->Asking()) {
+        if (handedOver_.size() < 16) handedOver_.push_back(arguments);
+        return;
+    }
     dialTab->PutCallee(ToQ(request.number));
     选择夹->setCurrentWidget(dialTab);
     numberWaits_ = true;
@@ -244,10 +295,20 @@ void MainWindow::ConfirmHandedNumber() {
     confirming_ = true;
     WindowGuard guard(this);
     dialTab->FocusCallee();
-    // The window came forward by itself: an Enter meant for another program must not place
-    // the call, so No is the default.
-    if (!guard.Run([this] { dialTab->ConfirmCall(box::kSecondButtonDefault); })) return;
+    if (!guard.Run([this] { dialTab->ConfirmCall(true); })) return;
     confirming_ = false;
+    DialQuestionClosed();
+}
+
+void MainWindow::DialQuestionClosed() {
+    if (handedOver_.empty() || confirming_ || dialTab->Asking()) return;
+    // After the handler that answered has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (handedOver_.empty() || confirming_ || dialTab->Asking()) return;
+        const QStringList next = handedOver_.front();
+        handedOver_.erase(handedOver_.begin());
+        TakeNumber(next);
+    });
 }
 
 LoginWindow* MainWindow::OpenLoginWindow(const Text& account) {
@@ -289,7 +350,7 @@ void MainWindow::SignedInNow() {
     if (login_) account_ = login_->Account();
     WindowGuard guard(this);
     PortalResult refreshed;
-    if (!guard.Run([&] { refreshed = RefreshAccountOverview(); })) return;
+    if (!guard.Request(nullptr, [&] { refreshed = RefreshAccountOverview(); })) return;
     signedIn_ = true;
     justSignedIn_ = true;
     settingsTab->SignedIn();
@@ -307,7 +368,7 @@ PortalResult MainWindow::RefreshAccountOverview() {
         dialTab->ShowOverview(overview);
         accountTab->ShowOverview(overview);
         settingsTab->ShowForwardingNumbers(overview.forwardingNumbers);
-        balanceWatch->Check(overview.balance);
+        TakeReading(overview);
     }
     return ResultOf(overview);
 }
@@ -316,12 +377,18 @@ Text MainWindow::CustomerId() const {
     return accountTab->CustomerId();
 }
 
-void MainWindow::CallRecorded() {
-    if (history_) history_->Reload();
+void MainWindow::CallRecorded(bool recorded) {
+    if (!recorded) ++unrecordedCalls_;
+    if (!history_) return;
+    history_->Reload();
+    history_->TellUnrecorded(std::exchange(unrecordedCalls_, 0));
 }
 
 void MainWindow::TellRefresh(const PortalResult& refreshed) {
-    if (refreshed.accepted() || refreshed.end == RequestEnd::Abandoned) return;
+    // A refresh the person cancelled, or the program's end, needs no word.
+    if (refreshed.accepted() || refreshed.end == RequestEnd::Abandoned ||
+        refreshed.end == RequestEnd::Cancelled)
+        return;
     // Right after a sign-in, with the login window still open, the sign-in page is no lapse to
     // sign in again from, only a page that could not be read.
     if (refreshed.verdict == Verdict::SignedOut && !login_) {

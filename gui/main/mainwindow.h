@@ -14,6 +14,7 @@
 #include "gui/windows/loginwindow.h"
 #include "gui/windows/phonebookwindow.h"
 #include "gui/windows/skinwindow.h"
+#include "gui/windows/trendwindow.h"
 
 #include <QMainWindow>
 #include <QMenu>
@@ -65,7 +66,8 @@ class MainWindow : public QMainWindow, public TabHost {
     Text CustomerId() const override;
     void ShowPhoneBook() override { OpenPhoneBook(); }
     void ShowHistory() override { OpenHistory(); }
-    void CallRecorded() override;
+    void CallRecorded(bool recorded) override;
+    void DialQuestionClosed() override;
     QWidget* HostWindow() override { return this; }
     // True from the first successful sign-in on, for the life of the program.
     bool signedIn() const { return signedIn_; }
@@ -85,6 +87,9 @@ class MainWindow : public QMainWindow, public TabHost {
     HistoryWindow* history() const { return history_; }
     BalanceAlertWindow* OpenBalanceAlert();
     BalanceAlertWindow* balanceAlert() const { return balanceAlert_; }
+    // "余额走势", or the open one brought forward.
+    TrendWindow* OpenTrend();
+    TrendWindow* trend() const { return trend_; }
 
     // Handlers of the shell, callable by tests.
     void OnTrayEvent(TrayEvent event);
@@ -122,6 +127,9 @@ class MainWindow : public QMainWindow, public TabHost {
     void SignedInNow();
     // The keyboard where work goes on: after a sign-in and when the window comes back.
     void FocusForWork();
+    // Keeps what a read account page says of the balance and shows what the readings tell.
+    void TakeReading(const AccountOverview& overview);
+    TrendWindow::Values TrendValues() const;
     // Puts a handed-over number into the callee box; the call waits for the person's Yes,
     // and before the sign-in for the sign-in first.
     void TakeNumber(const QStringList& arguments);
@@ -132,6 +140,8 @@ class MainWindow : public QMainWindow, public TabHost {
     bool signedIn_ = false;
     bool numberWaits_ = false;
     bool confirming_ = false;
+    std::vector<QStringList> handedOver_; // arrived while a dial question was open
+    int unrecordedCalls_ = 0;             // calls the history file could not take
     bool justSignedIn_ = false;
     Text account_; // the account that signed in last
     bool tellingLapse_ = false;
@@ -141,6 +151,7 @@ class MainWindow : public QMainWindow, public TabHost {
     QPointer<AboutWindow> about_;
     QPointer<HistoryWindow> history_;
     QPointer<BalanceAlertWindow> balanceAlert_;
+    QPointer<TrendWindow> trend_;
 };
 
 } // namespace zv

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <algorithm>
 
 namespace zv {
 
@@ -131,7 +132,7 @@ SettingsTab::SettingsTab(QWidget* parent, Platform& platform, TabHost& host)
     }
     分组框_黑名单->hide();
 
-    RefuseTypedNonDigits(编辑框_转接号码);
+    AcceptDigitsOnly(编辑框_转接号码);
     connect(按钮_转接, &QPushButton::clicked, this, [this] { AddForwarding(); });
     connect(列表框_转接号码, &QListWidget::itemSelectionChanged, this, [this] {
         if (SelectedItem()) ShowMemo();
@@ -214,31 +215,62 @@ void SettingsTab::AddForwarding() {
     }
     const int before = Occurrences(number);
     WindowGuard guard(this);
-    RequestEnd sent = RequestEnd::Completed;
-    PortalResult refreshed;
+    PortalResult sent, refreshed;
+    const Text memo = FromQ(编辑框_备注->text());
     if (!guard.Request(按钮_转接, [&] {
-            sent = AddForwardingNumber(PortalHost(), number, FromQ(编辑框_备注->text()));
-            refreshed = host_.RefreshAccountOverview();
+            sent = AddForwardingNumber(PortalHost(), number, memo);
+            refreshed = RefreshAfter(sent);
         }))
         return;
-    if (refreshed.verdict == Verdict::SignedOut) {
+    // Done when the portal's list, read afresh, holds the number once more than before.
+    TellChange("添加", sent, refreshed, Occurrences(number) > before);
+}
+
+int SettingsTab::RowOf(const Text& id, const Text& number) const {
+    for (int i = 0; i < 列表框_转接号码->count(); ++i)
+        if (!id.empty() && TextOf(列表框_转接号码->item(i)->data(kIdRole)) == id) return i;
+    for (int i = 0; i < 列表框_转接号码->count(); ++i)
+        if (TextOf(列表框_转接号码->item(i)->data(kNumberRole)) == number) return i;
+    return -1;
+}
+
+PortalResult SettingsTab::RefreshAfter(const PortalResult& sent) {
+    // Nothing to read after a change the person cancelled, or after the sign-in page.
+    if (sent.end == RequestEnd::Cancelled || sent.verdict == Verdict::SignedOut) return {};
+    return host_.RefreshAccountOverview();
+}
+
+bool SettingsTab::TellChange(const char* action, const PortalResult& sent,
+                             const PortalResult& refreshed, bool done) {
+    if (sent.verdict == Verdict::SignedOut || refreshed.verdict == Verdict::SignedOut) {
         host_.SignInLapsed();
-        return;
+        return true;
     }
-    // Success only when the portal's list, read afresh, holds the number once more than before.
-    if (refreshed.accepted() && Occurrences(number) > before) {
-        platform_.MessageBox(Gbk("添加成功！"), box::kOkButton | box::kInformationIcon,
+    const bool unknown =
+        sent.end == RequestEnd::Cancelled
+            ? sent.verdict == Verdict::Unknown
+            // The request may have arrived and the list could not be read: nobody knows.
+            : !refreshed.accepted() && sent.end != RequestEnd::Unreachable;
+    if (unknown) {
+        platform_.MessageBox(Gbk(action) + Gbk("结果未知，请点击“刷新显示”查看"),
+                             box::kOkButton | box::kExclamationIcon, Gbk("结果未知"));
+        return true;
+    }
+    // Cancelled before it went out: nothing happened, and nothing is said.
+    if (sent.end == RequestEnd::Cancelled) return false;
+    if (refreshed.accepted() && done) {
+        platform_.MessageBox(Gbk(action) + Gbk("成功！"), box::kOkButton | box::kInformationIcon,
                              Gbk("恭喜"));
-        return;
+        return true;
     }
-    // Why: the add that did not arrive whole, else the list that could not be read, else the
-    // portal that answered and did not take the number.
-    const PortalResult why =
-        sent != RequestEnd::Completed ? PortalResult{VerdictOf(sent, true, false), sent}
-        : !refreshed.accepted()       ? refreshed
-                                      : PortalResult{Verdict::Refused, RequestEnd::Completed};
-    platform_.MessageBox(WithReason(Gbk("添加失败！"), why), box::kOkButton | box::kExclamationIcon,
-                         Gbk("错误"));
+    // Why: the request that did not arrive whole, else the portal that answered and did not
+    // do it.
+    const PortalResult why = sent.end != RequestEnd::Completed
+                                 ? sent
+                                 : PortalResult{Verdict::Refused, RequestEnd::Completed};
+    platform_.MessageBox(WithReason(Gbk(action) + Gbk("失败！"), why),
+                         box::kOkButton | box::kExclamationIcon, Gbk("错误"));
+    return false;
 }
 
 void SettingsTab::ShowMemo() {
@@ -250,14 +282,16 @@ void SettingsTab::MoveSelected(bool toTop) {
     QListWidgetItem* item = SelectedItem();
     Text id;
     if (!item || !SelectedId(item, id)) return;
+    const Text number = TextOf(item->data(kNumberRole));
+    const int wanted = toTop ? 0 : std::max(0, 列表框_转接号码->row(item) - 1);
     WindowGuard guard(this);
-    PortalResult refreshed;
+    PortalResult sent, refreshed;
     if (!guard.Request(toTop ? 按钮_置顶 : 按钮_上移, [&] {
-            MoveForwardingNumber(PortalHost(), id, toTop);
-            refreshed = host_.RefreshAccountOverview();
+            sent = MoveForwardingNumber(PortalHost(), id, toTop);
+            refreshed = RefreshAfter(sent);
         }))
         return;
-    host_.TellRefresh(refreshed);
+    TellChange(toTop ? "置顶" : "上移", sent, refreshed, RowOf(id, number) == wanted);
 }
 
 void SettingsTab::DeleteSelected() {
@@ -274,31 +308,48 @@ void SettingsTab::DeleteSelected() {
         }))
         return;
     if (answer != kYes) return;
-    PortalResult refreshed;
+    const Text number = TextOf(item->data(kNumberRole));
+    const int before = Occurrences(number);
+    PortalResult sent, refreshed;
     if (!guard.Request(按钮_删除, [&] {
-            RemoveForwardingNumber(PortalHost(), id);
-            refreshed = host_.RefreshAccountOverview();
+            sent = RemoveForwardingNumber(PortalHost(), id);
+            refreshed = RefreshAfter(sent);
         }))
         return;
-    host_.TellRefresh(refreshed);
+    TellChange("删除", sent, refreshed, Occurrences(number) < before);
 }
 
 ForwardEditWindow* SettingsTab::EditSelected() {
     QListWidgetItem* item = SelectedItem();
-    if (!item) return nullptr;
+    Text id;
+    if (!item || !SelectedId(item, id)) return nullptr;
     QPointer<SettingsTab> tab = this;
-    auto* w = new ForwardEditWindow(host_.HostWindow(), [tab] {
-        if (!tab) return;
-        const PortalResult refreshed = tab->host_.RefreshAccountOverview();
-        if (tab) tab->host_.TellRefresh(refreshed);
-    });
+    auto* w = new ForwardEditWindow(host_.HostWindow(),
+                                    [tab](const Text& id, const Text& number, const Text& memo) {
+                                        return !tab || tab->SubmitEdit(id, number, memo);
+                                    });
     // The number and memo as the portal holds them, whole; the window sends them back
     // unchanged unless the user edits them.
-    w->Fill(TextOf(item->data(kNumberRole)), TextOf(item->data(kMemoRole)),
-            TextOf(item->data(kIdRole)));
+    w->Fill(TextOf(item->data(kNumberRole)), TextOf(item->data(kMemoRole)), id);
     w->show();
     QCoreApplication::processEvents();
     return w;
+}
+
+bool SettingsTab::SubmitEdit(const Text& id, const Text& number, const Text& memo) {
+    WindowGuard guard(this);
+    PortalResult sent, refreshed;
+    if (!guard.Request(nullptr, [&] {
+            sent = UpdateForwardingNumber(PortalHost(), id, number, memo);
+            refreshed = RefreshAfter(sent);
+        }))
+        return true;
+    // Done when the number's record holds what was sent.
+    const int row = RowOf(id, number);
+    const QListWidgetItem* item = row < 0 ? nullptr : 列表框_转接号码->item(row);
+    const bool done =
+        item && TextOf(item->data(kNumberRole)) == number && TextOf(item->data(kMemoRole)) == memo;
+    return TellChange("修改", sent, refreshed, done);
 }
 
 void SettingsTab::SubmitOptions() {

@@ -98,6 +98,18 @@ class SettingsTab : public QWidget {
     // when the forwarding page did not give one.
     bool SelectedId(const QListWidgetItem* item, Text& id);
     int Occurrences(const Text& number) const;
+    // Where a number stands in the list: by its record id, else by the number; -1 when absent.
+    int RowOf(const Text& id, const Text& number) const;
+    // A forwarding change told in the add's words, judged by the list read afresh (done): done,
+    // failed and why, or unknown when the list could not be read after a request that may have
+    // arrived. False when it did not happen, so the window that asked may stay.
+    bool TellChange(const char* action, const PortalResult& sent, const PortalResult& refreshed,
+                    bool done);
+    // The list read afresh after a change, unless the change was cancelled or met the sign-in
+    // page.
+    PortalResult RefreshAfter(const PortalResult& sent);
+    // The edit window's "确认修改": sends the change, reads the list again and tells.
+    bool SubmitEdit(const Text& id, const Text& number, const Text& memo);
     Platform& platform_;
     TabHost& host_;
 };

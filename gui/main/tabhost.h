@@ -23,8 +23,10 @@ class TabHost {
     virtual void SignInLapsed() = 0;
     virtual void ShowPhoneBook() = 0;
     virtual void ShowHistory() = 0;
-    // A call went into the call history.
-    virtual void CallRecorded() = 0;
+    // A call went into the call history (recorded), or could not be written there.
+    virtual void CallRecorded(bool recorded) = 0;
+    // A "确认拨打？" was answered: a number handed over meanwhile may be asked about now.
+    virtual void DialQuestionClosed() = 0;
     // The window the tabs' own windows belong to.
     virtual QWidget* HostWindow() = 0;
 };

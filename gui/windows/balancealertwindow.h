@@ -1,4 +1,5 @@
-// The small window that sets the balance under which the client warns.
+// The small window that sets the balance under which the client warns, and the days left
+// under which it warns too.
 #pragma once
 
 #include "gui/base/platform.h"
@@ -14,10 +15,12 @@ class BalanceAlertWindow : public QWidget {
   public:
     // saved: runs after a new threshold was written.
     BalanceAlertWindow(Platform& platform, QWidget* mainWindow, std::function<void()> saved);
-    // Writes the amount typed and closes; anything but an amount is refused and changes nothing.
+    // Writes the amount and the days typed and closes; anything but an amount and a number of
+    // days is refused and changes nothing.
     void Save();
 
     QLineEdit* 编辑框_提醒金额;
+    QLineEdit* 编辑框_提醒天数;
     QPushButton* 按钮_确定;
     QPushButton* 按钮_取消;
 
@@ -25,6 +28,7 @@ class BalanceAlertWindow : public QWidget {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    void Refuse(QLineEdit* box, const char* why);
     Platform& platform_;
     std::function<void()> saved_;
 };

@@ -2,17 +2,14 @@
 
 #include "gui/base/filters.h"
 #include "gui/base/guard.h"
-#include "portal/operations.h"
-#include "store/settings.h"
-
-#include <QCloseEvent>
+#include "net/webrequest.h"
 
 namespace zv {
 
-ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, std::function<void()> onChanged)
+ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, Submit submit)
     : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint),
-      onChanged_(std::move(onChanged)) {
+      submit_(std::move(submit)) {
     setObjectName(QStringLiteral("ForwardEditWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(U("转接号码修改"));
@@ -23,7 +20,7 @@ ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, std::function<void()> 
     标签_号码->setText(U("号码："));
     编辑框_转接号码 = Make<QLineEdit>(this, "编辑框_转接号码", {43, 14, 104, 20});
     LimitTyping(编辑框_转接号码, 12);
-    RefuseTypedNonDigits(编辑框_转接号码);
+    AcceptDigitsOnly(编辑框_转接号码);
     标签_备注 = Make<QLabel>(this, "标签2", {8, 47, 40, 16});
     标签_备注->setText(U("备注："));
     编辑框_转接备注 = Make<QLineEdit>(this, "编辑框_转接备注", {43, 45, 104, 20});
@@ -39,7 +36,13 @@ ForwardEditWindow::ForwardEditWindow(QWidget* mainWindow, std::function<void()> 
     NameByLabel(标签_号码, 编辑框_转接号码);
     NameByLabel(标签_备注, 编辑框_转接备注);
     connect(按钮_确认修改, &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(按钮_取消, &QPushButton::clicked, this, [this] { close(); });
+    // While the change is sent, "取消" ends the wait; the window stays.
+    connect(按钮_取消, &QPushButton::clicked, this, [this] {
+        if (submitting_)
+            CancelRequests();
+        else
+            close();
+    });
     BelongTo(this, mainWindow);
     PlaceNearParent(this, mainWindow);
 }
@@ -59,19 +62,16 @@ void ForwardEditWindow::Confirm() {
         return box->text() == ToQ(filled) ? filled : FromQ(box->text());
     };
     const Text number = sent(编辑框_转接号码, number_), memo = sent(编辑框_转接备注, memo_);
+    // Disabled while the change is sent and told, so it is not sent twice; the busy cursor is
+    // the sender's, and its message comes after it.
     WindowGuard guard(this);
-    if (!guard.Request(按钮_确认修改,
-                       [&] { UpdateForwardingNumber(PortalHost(), id_, number, memo); }))
-        return;
-    changed_ = true;
-    close();
-}
-
-void ForwardEditWindow::closeEvent(QCloseEvent* e) {
-    QWidget::closeEvent(e);
-    if (closed_) return;
-    closed_ = true;
-    if (changed_ && onChanged_) onChanged_();
+    bool done = false;
+    按钮_确认修改->setEnabled(false);
+    submitting_ = true;
+    if (!guard.Run([&] { done = submit_(id_, number, memo); })) return;
+    submitting_ = false;
+    按钮_确认修改->setEnabled(true);
+    if (done) close();
 }
 
 } // namespace zv

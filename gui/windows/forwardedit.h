@@ -11,8 +11,10 @@ namespace zv {
 
 class ForwardEditWindow : public QWidget {
   public:
-    // onChanged runs once when the window closes after "确认修改".
-    ForwardEditWindow(QWidget* mainWindow, std::function<void()> onChanged);
+    // submit sends the record's change and tells its outcome; false when it did not happen,
+    // and the window stays with what was typed.
+    using Submit = std::function<bool(const Text& id, const Text& number, const Text& memo)>;
+    ForwardEditWindow(QWidget* mainWindow, Submit submit);
     // The number, the memo and the record id of the number being edited.
     void Fill(const Text& number, const Text& memo, const Text& id);
     void Confirm();
@@ -24,13 +26,9 @@ class ForwardEditWindow : public QWidget {
     QPushButton* 按钮_确认修改;
     QPushButton* 按钮_取消;
 
-  protected:
-    void closeEvent(QCloseEvent* e) override;
-
   private:
-    std::function<void()> onChanged_;
-    bool changed_ = false; // "确认修改" was pressed
-    bool closed_ = false;
+    Submit submit_;
+    bool submitting_ = false;
     Text number_, memo_; // as filled in, sent back as they are unless changed
     Text id_;            // the portal's record id of the number
 };

@@ -1,6 +1,9 @@
 #include "gui/windows/historywindow.h"
 
 #include "gui/base/guard.h"
+#include "portal/balance.h"
+#include "portal/spending.h"
+#include "store/readings.h"
 #include "store/settings.h"
 
 #include <QHBoxLayout>
@@ -31,19 +34,23 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow,
     setWindowTitle(U("通话记录"));
     setWindowIcon(ProgramIcon());
 
-    超级列表框_通话记录 = new QTableWidget(0, 5, this);
+    超级列表框_通话记录 = new QTableWidget(0, 6, this);
     超级列表框_通话记录->setObjectName(U("超级列表框_通话记录"));
     超级列表框_通话记录->setAccessibleName(U("通话记录列表"));
     超级列表框_通话记录->setHorizontalHeaderLabels(
-        {U("时间"), U("被叫号码"), U("姓名"), U("主叫号码"), U("结果")});
+        {U("时间"), U("被叫号码"), U("姓名"), U("主叫号码"), U("结果"), U("费用")});
     // The time and the numbers of eleven or twelve digits fit whole; a longer name is cut.
     const QFontMetrics fm = 超级列表框_通话记录->fontMetrics();
     const int pad = 16;
     const int number = fm.horizontalAdvance(QStringLiteral("057188776655")) + pad;
-    const int widths[] = {fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + pad, number,
-                          72, number, fm.horizontalAdvance(U("结果")) + pad};
+    const int widths[] = {fm.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + pad,
+                          number,
+                          72,
+                          number,
+                          fm.horizontalAdvance(U("结果")) + pad,
+                          fm.horizontalAdvance(QStringLiteral("000.00")) + pad};
     int total = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
         超级列表框_通话记录->setColumnWidth(i, widths[i]);
         total += widths[i];
     }
@@ -83,7 +90,10 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow,
             });
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(U("双击一条记录，号码即填入被叫号码框。"), this), 1);
+    标签_状态 = new QLabel(U("双击一条记录，号码即填入被叫号码框。"), this);
+    标签_状态->setObjectName(U("标签_状态"));
+    标签_状态->setWordWrap(true);
+    buttons->addWidget(标签_状态, 1);
     buttons->addWidget(按钮_删除记录);
     buttons->addWidget(按钮_清空记录);
     auto* layout = new QVBoxLayout(this);
@@ -103,6 +113,9 @@ HistoryWindow::HistoryWindow(Platform& platform, QWidget* mainWindow,
 
 void HistoryWindow::Reload() {
     records_ = history_.List();
+    // What a call cost, where the balance read before and after it tells.
+    const std::vector<std::optional<long long>> costs =
+        CallCosts(ReadingsFile(Proc().readingsPath).List(), records_);
     auto* list = 超级列表框_通话记录;
     list->setUpdatesEnabled(false);
     list->clearContents();
@@ -112,12 +125,25 @@ void HistoryWindow::Reload() {
         const Text cells[] = {r.time, r.callee, r.name, r.caller, Gbk(OutcomeCaption(r.outcome))};
         for (int col = 0; col < 5; ++col)
             list->setItem(row, col, new QTableWidgetItem(ToQ(cells[col])));
+        const auto& cost = costs[static_cast<size_t>(row)];
+        auto* item = new QTableWidgetItem(cost ? ToQ(FormatAmount(*cost)) : QString());
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(cost ? U("通话前后两次读到的余额之差（元）") : U("未归属"));
+        list->setItem(row, 5, item);
         ++row;
     }
     list->setUpdatesEnabled(true);
     const bool any = !records_.empty();
     按钮_删除记录->setEnabled(any);
     按钮_清空记录->setEnabled(any);
+}
+
+void HistoryWindow::TellUnrecorded(int calls) {
+    if (calls <= 0) return;
+    标签_状态->setText(U("有 %1 次通话未能记入通话记录：无法写入通话记录文件。").arg(calls));
+    QPalette p = 标签_状态->palette();
+    p.setColor(QPalette::WindowText, QColor(0xd0, 0x10, 0x10));
+    标签_状态->setPalette(p);
 }
 
 int HistoryWindow::SelectedRow() const {

@@ -20,6 +20,9 @@ class HistoryWindow : public QWidget {
                   std::function<void(const QString&)> choose);
 
     void Reload();
+    // Says in the window's status line that this many calls could not be written into the
+    // history.
+    void TellUnrecorded(int calls);
     // Double-click or Enter: the entry's number goes to the callee box, and the window closes.
     void ChooseSelected();
     // Del, the button or the menu: the entry goes without a question.
@@ -31,6 +34,7 @@ class HistoryWindow : public QWidget {
     const std::vector<CallRecord>& records() const { return records_; }
 
     QTableWidget* 超级列表框_通话记录;
+    QLabel* 标签_状态;
     QPushButton* 按钮_删除记录;
     QPushButton* 按钮_清空记录;
     QMenu* menuEntry;

@@ -3,6 +3,7 @@
 #include "gui/base/filters.h"
 #include "gui/base/guard.h"
 #include "gui/base/keyring.h"
+#include "net/webrequest.h"
 #include "portal/account.h"
 #include "portal/banner.h"
 #include "portal/endpoints.h"
@@ -110,7 +111,13 @@ LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn,
     选择框_记住密码->installEventFilter(this);
 
     connect(按钮_登录, &QPushButton::clicked, this, [this] { SignIn(); });
-    connect(按钮_取消, &QPushButton::clicked, this, [this] { close(); });
+    // While a sign-in waits, "取消" ends the wait, not the program.
+    connect(按钮_取消, &QPushButton::clicked, this, [this] {
+        if (signingIn_)
+            CancelRequests();
+        else
+            close();
+    });
     connect(选择框_记住密码, &QCheckBox::clicked, this, [this] { RememberCredentials(); });
     connect(编辑框_密码, &QLineEdit::textChanged, this, [this] {
         if (!选择框_记住密码->isChecked()) return;
@@ -216,9 +223,13 @@ void LoginWindow::SignIn() {
         return;
     }
     PortalResult result;
-    if (!guard.Run(
-            [&] { result = PostLogin(PortalHost(), user, FromQ(编辑框_密码->text()), captcha); }))
+    // The busy cursor while the portal is asked; "登陆" stays disabled meanwhile.
+    signingIn_ = true;
+    if (!guard.Request(nullptr, [&] {
+            result = PostLogin(PortalHost(), user, FromQ(编辑框_密码->text()), captcha);
+        }))
         return;
+    signingIn_ = false;
     if (result.accepted()) {
         if (!guard.Run([this] {
                 if (onSignedIn_) onSignedIn_();
@@ -230,10 +241,14 @@ void LoginWindow::SignIn() {
         return;
     }
     Bytes image;
+    // The person cancelled: no failure to tell, a new captcha all the same (the portal may
+    // have taken the old one).
+    const bool cancelled = result.end == RequestEnd::Cancelled;
     if (!guard.Run([&] {
-            platform_.MessageBox(WithReason(Gbk("登陆失败,请检查输入是否全部正确!"), result),
-                                 box::kOkButton | box::kExclamationIcon | box::kInformationIcon,
-                                 Gbk("失败"));
+            if (!cancelled)
+                platform_.MessageBox(WithReason(Gbk("登陆失败,请检查输入是否全部正确!"), result),
+                                     box::kOkButton | box::kExclamationIcon | box::kInformationIcon,
+                                     Gbk("失败"));
             image = FetchCaptchaPlain(PortalHost());
         }))
         return;

@@ -69,6 +69,7 @@ class LoginWindow : public QWidget {
     std::function<bool()> signedIn_;
     bool closing_ = false;
     bool toldFile_ = false;
+    bool signingIn_ = false; // the sign-in's request waits
 };
 
 } // namespace zv

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QVBoxLayout>
 
 namespace zv {
 
@@ -26,6 +27,11 @@ Text ImportSummary(const ImportPlan& plan) {
     } else {
         t = "文件中没有需要导入的联系人。";
     }
+    if (plan.normalized > 0)
+        t += "\r\n号码已整理 " + Count(plan.normalized) +
+             " 个：去掉了空格、括号、“+86”等，可直接拨打。";
+    if (plan.undialable > 0)
+        t += "\r\n另有 " + Count(plan.undialable) + " 个号码无法拨打，将按原样导入。";
     if (plan.unchanged > 0)
         t += "\r\n另有 " + Count(plan.unchanged) + " 个与电话簿中的完全相同，不再导入。";
     if (plan.skipped() > 0) {
@@ -68,11 +74,6 @@ Text ImportRefusal(ContactFileError error) {
         break;
     }
     return Gbk(std::string(why) + "，没有导入任何联系人。");
-}
-
-// A path from a file dialog (UTF-8 bytes) as message text.
-Text PathText(const Text& path) {
-    return FromQ(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 } // namespace
@@ -126,7 +127,23 @@ PhoneBookWindow::PhoneBookWindow(Platform& platform, QWidget* mainWindow,
         QStringLiteral("QTableWidget{color:rgb(0,136,255);background:white;}"));
     TipWhenElided(超级列表框_联系人);
     超级列表框_联系人->setContextMenuPolicy(Qt::CustomContextMenu);
-    setCentralWidget(超级列表框_联系人);
+    // A search box over the list: a long phone book is found in as one types.
+    auto* page = new QWidget(this);
+    编辑框_搜索 = new QLineEdit(page);
+    编辑框_搜索->setObjectName(U("编辑框_搜索"));
+    编辑框_搜索->setPlaceholderText(U("搜索姓名或号码"));
+    编辑框_搜索->setAccessibleName(U("搜索联系人"));
+    编辑框_搜索->setClearButtonEnabled(true);
+    编辑框_搜索->installEventFilter(this);
+    connect(编辑框_搜索, &QLineEdit::textChanged, this, [this](const QString& t) { Search(t); });
+    超级列表框_联系人->setParent(page);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(编辑框_搜索);
+    layout->addWidget(超级列表框_联系人, 1);
+    超级列表框_联系人->installEventFilter(this);
+    setCentralWidget(page);
     connect(超级列表框_联系人, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) {
                 menuEdit->popup(超级列表框_联系人->viewport()->mapToGlobal(at));
@@ -155,6 +172,52 @@ void PhoneBookWindow::ReloadContactList() {
         ++row;
     }
     超级列表框_联系人->setUpdatesEnabled(true);
+    if (!编辑框_搜索->text().isEmpty()) Search(编辑框_搜索->text());
+}
+
+void PhoneBookWindow::Search(const QString& text) {
+    const QString sought = text.trimmed();
+    // Digits are also found in a number written with blanks or "-".
+    QString digits = sought;
+    digits.removeIf([](QChar c) { return !c.isDigit(); });
+    const bool byDigits = !digits.isEmpty() && digits.size() == sought.size();
+    auto* list = 超级列表框_联系人;
+    list->setUpdatesEnabled(false);
+    list->clearSelection();
+    for (int row = 0; row < list->rowCount(); ++row) {
+        bool shown =
+            sought.isEmpty() || list->item(row, 0)->text().contains(sought, Qt::CaseInsensitive);
+        if (!shown) {
+            QString number = list->item(row, 1)->text();
+            if (byDigits) number.removeIf([](QChar c) { return !c.isDigit(); });
+            shown = number.contains(byDigits ? digits : sought, Qt::CaseInsensitive);
+        }
+        list->setRowHidden(row, !shown);
+    }
+    list->setUpdatesEnabled(true);
+}
+
+bool PhoneBookWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, e);
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    auto* list = 超级列表框_联系人;
+    if (watched == 编辑框_搜索 && (enter || k->key() == Qt::Key_Down)) {
+        // On to the first contact found.
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (!list->isRowHidden(row)) {
+                list->selectRow(row);
+                list->setFocus();
+                break;
+            }
+        return true;
+    }
+    // Enter on a contact is the keyboard's double-click.
+    if (watched == list && enter) {
+        DialSelected();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 Text PhoneBookWindow::StoredName(int row) const {

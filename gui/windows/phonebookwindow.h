@@ -42,8 +42,15 @@ class PhoneBookWindow : public QMainWindow {
     Text StoredName(int row) const;
     AddContactWindow* addWindow() const { return add_; }
 
+    // Shows only the contacts whose name or number holds the text (all for an empty one).
+    void Search(const QString& text);
+
     QMenu* menuEdit;
+    QLineEdit* 编辑框_搜索;
     QTableWidget* 超级列表框_联系人;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     AddContactWindow* OpenAddWindow();

@@ -42,6 +42,7 @@ dclick() {
 answer_box() { # a message box is up: press its default button
   until_true 8 window_shown QMessageBox || return 1
   shot message
+  sleep 0.3 # a question ignores an Enter pressed the moment it opens
   key Return
   until_true 5 window_gone QMessageBox
 }
@@ -85,6 +86,11 @@ echo 'TitleFontNameXft="WenQuanYi Micro Hei:size=10"' > "$work/.icewm/preference
 HOME="$work" icewm > "$work/wm.log" 2>&1 &
 pids+=($!)
 sleep 1.5
+# A desktop without a browser set up: its launcher says so.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nexit 4\n' > "$work/bin/xdg-open"
+chmod 755 "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
 # A client that crashed left its socket behind: nobody answers there.
 socket="$XDG_RUNTIME_DIR/zorvane-${DISPLAY//[^A-Za-z0-9.-]/_}.socket"
 python3 -c 'import socket, sys; s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.close()' "$socket"
@@ -201,6 +207,7 @@ check "it is centred over the main window by the outer sizes" until_true 3 place
 click ForwardEditWindow/编辑框_转接号码 && key ctrl+a && type_text 13900004444
 shot editing
 click ForwardEditWindow/按钮1
+check "the change is confirmed" answer_box
 check "the portal holds the changed number" until_true 5 in_state "13900004444:e2e"
 check "the edit window closes" until_true 5 window_gone ForwardEditWindow
 
@@ -208,10 +215,12 @@ step "move it to the top, then the last one up"
 sleep 0.5
 click '列表框_转接号码#2'
 click 按钮_置顶
+check "the move is confirmed" answer_box
 check "it is first at the portal" until_true 5 in_state "forwards=13900004444:"
 sleep 0.5
 click '列表框_转接号码#2'
 click 按钮_上移
+check "the move up is confirmed" answer_box
 check "the last moved up one place" until_true 5 grep -qE 'forwards=13900004444:e2e,057187654321:' "$state"
 shot reordered
 
@@ -219,7 +228,11 @@ step "delete it"
 sleep 0.5
 click '列表框_转接号码#0'
 click 按钮_删除
-check "the deletion is asked first" answer_box
+check "the deletion is asked first" until_true 8 grep -q '^text:QMessageBox 确定删除号码:13900004444吗?' "$geo"
+sleep 0.3
+key Return # Yes
+check "the deletion is confirmed" until_true 8 grep -qxF 'text:QMessageBox 删除成功！' "$geo"
+check "it is answered" answer_box
 check "the portal no longer holds it" until_true 5 not_in_state "13900004444"
 check "the removal used the two-slash path" in_log "POST //views/phoneno.mvc?method=removeAll"
 
@@ -259,8 +272,10 @@ click AboutWindow/按钮1
 check "确定 closes it" until_true 5 window_gone AboutWindow
 
 . "$root/tests/e2e/steps-history.sh"
+. "$root/tests/e2e/steps-trend.sh"
 . "$root/tests/e2e/steps-outcomes.sh"
 . "$root/tests/e2e/steps-import.sh"
+. "$root/tests/e2e/steps-names.sh"
 
 step "hide to the tray and come back"
 main_id=$(xdotool search --onlyvisible --name 'Zorvane系统' | head -1)

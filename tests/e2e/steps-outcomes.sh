@@ -30,10 +30,8 @@ check "it is answered" answer_box
 check "the button and the cursor are back" until_true 3 not_busy
 portal_control clear-faults
 
-if ! command -v xdg-open > /dev/null; then
-  step "no browser opens: 主页 says so and shows the address"
-  key alt+p h
-  check "the message gives the address" \
-    until_true 8 grep -qxF "text:QMessageBox 无法打开浏览器，请复制下面的地址，在浏览器中打开： http://127.0.0.1:$port/" "$geo"
-  check "it is answered" answer_box
-fi
+step "no browser is set up: 主页 says so and shows the address"
+key alt+p h
+check "the message gives the address" \
+  until_true 8 grep -qxF "text:QMessageBox 无法打开浏览器，请复制下面的地址，在浏览器中打开： http://127.0.0.1:$port/" "$geo"
+check "it is answered" answer_box

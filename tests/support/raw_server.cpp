@@ -1,5 +1,6 @@
 #include "tests/support/raw_server.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
@@ -74,6 +75,9 @@ void RawServer::Stop() {
     {
         std::lock_guard<std::mutex> lock(mu_);
         clients.swap(clients_);
+        // A kept connection waits for a next request that will not come.
+        for (int fd : clientFds_)
+            ::shutdown(fd, SHUT_RDWR);
     }
     for (auto& t : clients)
         t.join();
@@ -89,6 +93,7 @@ std::vector<RawRequest> RawServer::requests() {
 }
 
 void RawServer::Serve() {
+    int accepted = 0;
     while (!stopping_) {
         pollfd p{listenFd_, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
@@ -97,14 +102,14 @@ void RawServer::Serve() {
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::lock_guard<std::mutex> lock(mu_);
-        clients_.emplace_back([this, fd] { HandleClient(fd); });
+        clientFds_.push_back(fd);
+        clients_.emplace_back([this, fd, number = ++accepted] { HandleClient(fd, number); });
     }
 }
 
-void RawServer::HandleClient(int fd) {
+void RawServer::HandleClient(int fd, int connection) {
     std::string data;
     char buf[4096];
-    size_t headEnd = std::string::npos;
     auto readSome = [&]() {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 5000) <= 0) return false;
@@ -113,33 +118,50 @@ void RawServer::HandleClient(int fd) {
         data.append(buf, static_cast<size_t>(n));
         return true;
     };
-    while ((headEnd = data.find("\r\n\r\n")) == std::string::npos)
-        if (!readSome()) {
-            ::close(fd);
-            return;
+    for (;;) {
+        size_t headEnd = std::string::npos;
+        bool whole = true;
+        while (whole && (headEnd = data.find("\r\n\r\n")) == std::string::npos)
+            whole = readSome();
+        if (!whole) break;
+        RawRequest req;
+        req.head = data.substr(0, headEnd + 2);
+        req.connection = connection;
+        const std::string len = req.header("Content-Length");
+        const size_t want = len.empty() ? 0 : std::stoul(len);
+        while (data.size() - (headEnd + 4) < want)
+            if (!readSome()) break;
+        req.body = data.substr(headEnd + 4, want);
+        data.erase(0, std::min(data.size(), headEnd + 4 + want));
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            requests_.push_back(req);
         }
-    RawRequest req;
-    req.head = data.substr(0, headEnd + 2);
-    const std::string len = req.header("Content-Length");
-    const size_t want = len.empty() ? 0 : std::stoul(len);
-    while (data.size() - (headEnd + 4) < want)
-        if (!readSome()) break;
-    req.body = data.substr(headEnd + 4, want);
-    {
-        std::lock_guard<std::mutex> lock(mu_);
-        requests_.push_back(req);
+        const RawReply reply = handler_(req);
+        const size_t step = reply.chunk ? reply.chunk : reply.bytes.size();
+        size_t off = 0;
+        if (reply.chunkFrom) {
+            off = std::min(reply.chunkFrom, reply.bytes.size());
+            ::send(fd, reply.bytes.data(), off, MSG_NOSIGNAL);
+        }
+        for (; off < reply.bytes.size() && !stopping_; off += step) {
+            if (reply.chunkDelayMs && off > 0) ::usleep(reply.chunkDelayMs * 1000);
+            if (::send(fd, reply.bytes.data() + off, std::min(step, reply.bytes.size() - off),
+                       MSG_NOSIGNAL) <= 0)
+                break;
+        }
+        for (int waited = 0; waited < reply.stallMsBeforeClose && !stopping_; waited += 10)
+            ::usleep(10000);
+        if (!reply.keepOpen) break;
     }
-    const RawReply reply = handler_(req);
-    const size_t step = reply.chunk ? reply.chunk : reply.bytes.size();
-    for (size_t off = 0; off < reply.bytes.size() && !stopping_; off += step) {
-        ::send(fd, reply.bytes.data() + off, std::min(step, reply.bytes.size() - off),
-               MSG_NOSIGNAL);
-        if (reply.chunkDelayMs) ::usleep(reply.chunkDelayMs * 1000);
-    }
-    for (int waited = 0; waited < reply.stallMsBeforeClose && !stopping_; waited += 10)
-        ::usleep(10000);
     ::shutdown(fd, SHUT_WR);
-    ::close(fd);
+    {
+        // Closed under the lock, so Stop never shuts a number that came to mean another socket.
+        std::lock_guard<std::mutex> lock(mu_);
+        clientFds_.erase(std::find(clientFds_.begin(), clientFds_.end(), fd));
+        ::close(fd);
+    }
+    ++closed_;
 }
 
 } // namespace zvtest
