@@ -45,6 +45,7 @@ TEST_F(DesktopTest, EverySecondaryWindowBelongsToTheWindowItWasOpenedFrom) {
          [&] { return book; }},
         {"call history", [this] { return main->OpenHistory(); }, [this] { return main; }},
         {"balance threshold", [this] { return main->OpenBalanceAlert(); }, [this] { return main; }},
+        {"balance over time", [this] { return main->OpenTrend(); }, [this] { return main; }},
         {"about", [this] { return main->OpenAbout(); }, [this] { return main; }},
         {"skin", [this] { return main->OpenSkinWindow(); }, [this] { return main; }},
         {"forwarding number",
@@ -183,7 +184,8 @@ TEST_F(DesktopTest, EveryControlHasANameOfItsOwnInTheWordsOfItsLabel) {
     ExpectNamed(edit);
     edit->close();
     for (QWidget* w : std::initializer_list<QWidget*>{main->OpenHistory(), main->OpenBalanceAlert(),
-                                                      main->OpenAbout(), main->OpenSkinWindow()}) {
+                                                      main->OpenAbout(), main->OpenSkinWindow(),
+                                                      main->OpenTrend()}) {
         ExpectNamed(w);
         w->close();
     }

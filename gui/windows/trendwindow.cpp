@@ -16,7 +16,8 @@ constexpr std::time_t kDay = 86400;
 } // namespace
 
 TrendWindow::TrendWindow(Platform& platform, QWidget* mainWindow, Values values)
-    : QWidget(mainWindow, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    // A dialog: X11 window managers keep it above the main window it belongs to.
+    : QWidget(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                               Qt::CustomizeWindowHint),
       platform_(platform), values_(std::move(values)) {
@@ -53,6 +54,7 @@ TrendWindow::TrendWindow(Platform& platform, QWidget* mainWindow, Values values)
     超级列表框_读数->setWordWrap(false);
     选择夹_走势 = new QTabWidget(this);
     选择夹_走势->setObjectName(U("选择夹_走势"));
+    选择夹_走势->setAccessibleName(U("走势图与读数"));
     选择夹_走势->addTab(图表_余额走势, U("走势图"));
     选择夹_走势->addTab(超级列表框_读数, U("读数"));
 

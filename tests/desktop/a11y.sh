@@ -74,6 +74,11 @@ until_true 5 window_shown HistoryWindow
 check "the call history" named "通话记录"
 key alt+F4
 until_true 5 window_gone HistoryWindow
+key alt+p t
+until_true 5 window_shown TrendWindow
+check "the balance over time" named "余额走势"
+key alt+F4
+until_true 5 window_gone TrendWindow
 key alt+p b
 until_true 5 window_shown BalanceAlertWindow
 check "the balance threshold window" named "余额提醒"
