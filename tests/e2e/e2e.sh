@@ -174,7 +174,7 @@ check "only this user can open it" test "$(stat -c %a "$socket")" = 700 -o "$(st
 check "the second start ends with 0" test "$(second_start 'tel:+86-571-8877-6655')" = 0
 check "no second window opened" test "$(main_windows)" = 1
 check "the number is in the callee box" until_true 5 callee_is 057188776655
-check "the call is asked about first" until_true 8 grep -qxF 'text:QMessageBox 确认拨打？' "$geo"
+check "the call is asked about first" until_true 8 grep -qxF 'text:QMessageBox 确认拨打链接中的号码 057188776655？' "$geo"
 check "nothing was dialled before the answer" not_in_state ">057188776655"
 shot asked
 key y # the question came by itself: its default button is No

@@ -16,6 +16,7 @@ geo="$work/geometry.txt"
 id=$(sed -n 's/.*kApplicationId = "\([^"]*\)".*/\1/p' "$root/store/names.h")
 
 echo "package:"
+rm -f "$build"/zorvane_*.deb # one of an earlier version would be taken for this one
 (cd "$build" && cpack -G DEB > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
 deb=$(readlink -f "$(ls "$build"/zorvane_*.deb | head -1)")
 echo "  $deb"
