@@ -105,43 +105,6 @@ std::string LoggedRequest::header(const std::string& name) const {
     return "";
 }
 
-Fault ParseFault(const std::string& n) {
-    static const std::map<std::string, Fault> names = {
-        {"none", Fault::None},       {"refuse", Fault::Refuse},    {"stall", Fault::Stall},
-        {"cut", Fault::Cut},         {"not-utf8", Fault::NotUtf8}, {"not-gb2312", Fault::NotGb2312},
-        {"huge", Fault::Huge},       {"slow", Fault::Slow},        {"not-http", Fault::NotHttp},
-        {"trickle", Fault::Trickle},
-    };
-    auto it = names.find(n);
-    return it == names.end() ? Fault::None : it->second;
-}
-
-const char* FaultName(Fault f) {
-    switch (f) {
-    case Fault::None:
-        return "none";
-    case Fault::Refuse:
-        return "refuse";
-    case Fault::Stall:
-        return "stall";
-    case Fault::Cut:
-        return "cut";
-    case Fault::NotUtf8:
-        return "not-utf8";
-    case Fault::NotGb2312:
-        return "not-gb2312";
-    case Fault::Huge:
-        return "huge";
-    case Fault::Slow:
-        return "slow";
-    case Fault::NotHttp:
-        return "not-http";
-    case Fault::Trickle:
-        return "trickle";
-    }
-    return "none";
-}
-
 struct DevPortal::Impl {
     Options options;
     mutable std::mutex mu;
@@ -413,7 +376,7 @@ struct DevPortal::Impl {
             fault = FaultFor(req.target);
             std::string id;
             Session& s = SessionOf(req, res, id);
-            body = Route(req, res, s, image);
+            body = AlterPage(Route(req, res, s, image), fault);
             if (options.onRequest) options.onRequest(log.back(), account);
         }
         const std::string type =
@@ -422,6 +385,9 @@ struct DevPortal::Impl {
         switch (fault) {
         case Fault::None:
         case Fault::Refuse:
+        case Fault::AlterBalance:
+        case Fault::AlterRows:
+        case Fault::AlterOptions:
             res.set_content(body, type);
             return;
         case Fault::NotUtf8:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "devportal/account.h"
+#include "devportal/faults.h"
 
 #include <functional>
 #include <memory>
@@ -20,22 +21,6 @@ struct LoggedRequest {
     int connection = 0; // the connection it came on, numbered from 1 in the order accepted
     std::string header(const std::string& name) const;
 };
-
-enum class Fault {
-    None,
-    Refuse,    // no connection is accepted (for every path)
-    Stall,     // accept and never answer
-    Cut,       // promise a length, send half, close
-    NotUtf8,   // a body that is not valid UTF-8
-    NotGb2312, // a body holding characters GB2312 and GBK lack, beside every marker
-    Huge,      // a body larger than 16 MiB
-    Slow,      // the normal reply in small pieces with pauses
-    NotHttp,   // read the request, act on it, answer bytes that are no HTTP reply, close
-    Trickle,   // act, then answer a header line or a body byte every Options::trickleMs
-};
-
-Fault ParseFault(const std::string& name);
-const char* FaultName(Fault f);
 
 struct Options {
     int idleMinutes = 30;

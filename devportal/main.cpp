@@ -24,6 +24,7 @@ void Usage() {
         "                         [--control F]\n"
         "  --port 0 (the default) picks a free port; it binds 127.0.0.1 only\n"
         "  MODE: refuse stall cut not-utf8 not-gb2312 huge slow not-http trickle\n"
+        "        alter-balance alter-rows alter-options (the page as a new portal might serve it)\n"
         "  --trickle-ms N: the pause between two lines or bytes of a trickle (1000)\n"
         "  --control F: commands read line by line from F (a FIFO), while the portal runs:\n"
         "    fault PREFIX=MODE | clear-faults | expire | balance AMOUNT\n");

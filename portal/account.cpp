@@ -4,6 +4,7 @@
 #include "net/scrape.h"
 #include "net/webrequest.h"
 #include "portal/endpoints.h"
+#include "portal/journal.h"
 
 namespace zv {
 
@@ -25,7 +26,7 @@ PortalResult PostLogin(const Text& host, const Text& user, const Text& password,
     PortalResult result = JudgeReply(reply, ReplyPart::Body, "GB2312", "帐户资料管理");
     // A refused sign-in answers with the sign-in page again: that is its refusal, not a lapse.
     if (result.verdict == Verdict::SignedOut) result.verdict = Verdict::Refused;
-    return result;
+    return NoteOperation("login", result);
 }
 
 Bytes FetchCaptcha(const Text& host) {
@@ -47,25 +48,25 @@ const std::array<OverviewField, 18>& OverviewFields() {
         const Text minutes = Gbk(" 分钟");
         using O = AccountOverview;
         return std::array<OverviewField, 18>{{
-            {&O::customerId, "method=show&id=", "\">", ""},
-            {&O::serviceNumber, Gbk("Zorvane号码:<span>"), "</span>", ""},
-            {&O::balance, "<span class=\"reg_info_input\">", Gbk("元</span>"), Gbk(" 元")},
-            {&O::customerName, Gbk("欢迎访问:<span>"), "</span>", ""},
-            {&O::userType, row("用户类型", 8), "</td>", ""},
-            {&O::freeMinutes, row("赠送通话时间", 9), "&nbsp", minutes},
+            {&O::customerId, "method=show&id=", "\">", "", "用户ID"},
+            {&O::serviceNumber, Gbk("Zorvane号码:<span>"), "</span>", "", "用户号码"},
+            {&O::balance, "<span class=\"reg_info_input\">", Gbk("元</span>"), Gbk(" 元"), "余额"},
+            {&O::customerName, Gbk("欢迎访问:<span>"), "</span>", "", "客户名称"},
+            {&O::userType, row("用户类型", 8), "</td>", "", "用户类型"},
+            {&O::freeMinutes, row("赠送通话时间", 9), "&nbsp", minutes, "赠送通话时间"},
             {&O::idCard, "<td class=\"reg_info_name\" valign=\"top\">" + row("身份证", 8), "</td>",
-             ""},
-            {&O::customerPhone, row("客户电话", 8), "</td>", ""},
-            {&O::usedMinutes, row("已用赠送时间", 9), "&nbsp", minutes},
-            {&O::company, row("客户单位", 8), "</td>", ""},
-            {&O::registeredOn, row("注册时间", 8), "</td>", ""},
-            {&O::transferType, row("转接类型", 9), "</td>", ""},
-            {&O::callerDisplay, row("呼转显示主叫方式", 9), "</td>", ""},
-            {&O::transferFlag, row("呼转标志", 9), "</td>", ""},
-            {&O::outboundFlag, row("外呼标志", 9), "</td>", ""},
-            {&O::ringbackMode, row("来电回铃音模式", 9), "</td>", ""},
-            {&O::ringToneType, row("Zorvane彩铃类型", 9), "</td>", ""},
-            {&O::answerMode, row("接听方式", 9), "</td>", ""},
+             "", "身份证"},
+            {&O::customerPhone, row("客户电话", 8), "</td>", "", "客户电话"},
+            {&O::usedMinutes, row("已用赠送时间", 9), "&nbsp", minutes, "已用赠送时间"},
+            {&O::company, row("客户单位", 8), "</td>", "", "客户单位"},
+            {&O::registeredOn, row("注册时间", 8), "</td>", "", "注册时间"},
+            {&O::transferType, row("转接类型", 9), "</td>", "", "转接类型"},
+            {&O::callerDisplay, row("呼转显示主叫方式", 9), "</td>", "", "呼转显示主叫方式"},
+            {&O::transferFlag, row("呼转标志", 9), "</td>", "", "呼转标志"},
+            {&O::outboundFlag, row("外呼标志", 9), "</td>", "", "外呼标志"},
+            {&O::ringbackMode, row("来电回铃音模式", 9), "</td>", "", "来电回铃音模式"},
+            {&O::ringToneType, row("Zorvane彩铃类型", 9), "</td>", "", "Zorvane彩铃类型"},
+            {&O::answerMode, row("接听方式", 9), "</td>", "", "接听方式"},
         }};
     }();
     return fields;
@@ -75,6 +76,8 @@ AccountOverview ParseAccountOverview(const Text& mainBody, const Text& forwardin
     AccountOverview o;
     if (mainBody.empty()) return o;
     o.read = true;
+    o.mainBody = mainBody;
+    o.forwardingPage = forwardingPage;
     for (const OverviewField& f : OverviewFields())
         o.*f.value = TextBetween(mainBody, f.left, f.right) + f.suffix;
     const TextList numbers = ReadForwardingNumbers(mainBody, CountForwardingNumbers(mainBody));
@@ -97,6 +100,7 @@ AccountOverview ReadAccountOverview(const Text& host) {
                                  BytesToText(PageToGbk(forwarding.body, "GB2312")));
     o.mainPageEnd = main.end;
     o.forwardingPageEnd = forwarding.end;
+    NoteOperation("overview", ResultOf(o));
     return o;
 }
 
@@ -129,12 +133,12 @@ TextList ReadForwardingIds(const Text& forwardPage) {
                              "<a href=\"/views/phoneno.mvc?method=removeAll&id=", "\"");
 }
 
-Text ForwardingMemo(const Text& forwardPage, const Text& number) {
+Text ForwardingMemo(const Text& forwardPage, const Text& number, bool* found) {
     // The page lists each number in its own cell followed by the memo cell, with no other
     // cell between them.
     const TextList rows = SplitFirstColumns(forwardPage, "<td>" + number + "</td>", "&nbsp;</td>");
-    if (rows.empty()) return {};
-    const TextList pieces = Split(rows[0], "<td>");
+    const TextList pieces = rows.empty() ? TextList() : Split(rows[0], "<td>");
+    if (found) *found = pieces.size() == 2;
     // The page escapes the memo; what the user wrote is what the references stand for.
     return pieces.size() == 2 ? DecodeCharacterReferences(pieces[1]) : Text();
 }

@@ -48,12 +48,15 @@ struct AccountOverview {
         answerMode;
     // In page order, at most four.
     std::vector<ForwardingNumber> forwardingNumbers;
+    // The pages as read, converted to GBK: the main page's body and the forwarding page.
+    Text mainBody, forwardingPage;
 };
 
 // The eighteen values in their order, with their markers and suffixes.
 struct OverviewField {
     Text AccountOverview::*value;
     Text left, right, suffix;
+    const char* name; // what the value is, in the account tab's words (UTF-8)
 };
 const std::array<OverviewField, 18>& OverviewFields();
 
@@ -69,7 +72,7 @@ int CountForwardingNumbers(const Text& mainBody);
 TextList ReadForwardingNumbers(const Text& mainBody, int count);
 TextList ReadForwardingIds(const Text& forwardingPage);
 // The memo cell after the number's cell with its character references decoded, or empty
-// when it cannot be isolated.
-Text ForwardingMemo(const Text& forwardingPage, const Text& number);
+// when it cannot be isolated (found, when given, tells which).
+Text ForwardingMemo(const Text& forwardingPage, const Text& number, bool* found = nullptr);
 
 } // namespace zv

@@ -17,14 +17,17 @@ constexpr std::string_view kQtAlone[] = {"reverse", "widgetcount", "nograb", "do
                                          "testability"};
 // clang-format on
 
-// The program's own options. Verbs that act and end go here too, each with its Command.
+// The program's own options. A verb that asks the running client is one more row, with its
+// Command (and its method in VerbMethod).
 struct Option {
     std::string_view shortName, longName;
     Command command;
+    bool takesValue = false;
 };
 constexpr Option kOptions[] = {
-    {"-h", "--help", Command::kHelp},
-    {"-v", "--version", Command::kVersion},
+    {"-h", "--help", Command::kHelp},     {"-v", "--version", Command::kVersion},
+    {"", "--balance", Command::kBalance}, {"", "--forwarding", Command::kForwarding},
+    {"", "--dial", Command::kDial, true}, {"", "--self-test", Command::kSelfTest},
 };
 
 enum class QtOption { kNone, kAlone, kWithValue };
@@ -43,24 +46,65 @@ QtOption QtOptionOf(std::string_view a) {
     return QtOption::kNone;
 }
 
+CommandLine Refused(const Text& argument) {
+    CommandLine line;
+    line.command = Command::kBadUsage;
+    line.problem = argument;
+    return line;
+}
+
 } // namespace
+
+bool IsVerb(Command command) {
+    return VerbMethod(command) != nullptr;
+}
+
+const char* VerbMethod(Command command) {
+    switch (command) {
+    case Command::kBalance:
+        return "GetAccount";
+    case Command::kForwarding:
+        return "GetForwarding";
+    case Command::kDial:
+        return "Dial";
+    case Command::kSelfTest:
+        return "SelfTest";
+    default:
+        return nullptr;
+    }
+}
 
 CommandLine ParseCommandLine(const TextList& arguments) {
     CommandLine line;
+    Command asked = Command::kRun; // the help or the version, the first that was asked
+    Text stray;                    // a link or word, which only a start of the client takes
     for (size_t i = 0; i < arguments.size(); ++i) {
         const Text& a = arguments[i];
-        if (a.empty() || a[0] != '-') continue; // "/free", a link, a number
-        if (a == "--dial") {
-            ++i; // its number may start with "-" too
+        if (a.empty() || a[0] != '-') { // "/free", a link, a number
+            if (stray.empty()) stray = a.empty() ? Text("\"\"") : a;
             continue;
         }
-        bool known = false;
-        for (const Option& o : kOptions) {
-            if (a != o.shortName && a != o.longName) continue;
-            known = true;
-            if (line.command == Command::kRun) line.command = o.command;
+        if (a == "--json" || a == "--gapplication-service") {
+            (a == "--json" ? line.json : line.service) = true;
+            continue;
         }
-        if (known) continue;
+        const Option* option = nullptr;
+        for (const Option& o : kOptions)
+            if (a == o.shortName || a == o.longName) option = &o;
+        if (option) {
+            if (option->takesValue) {
+                if (i + 1 >= arguments.size()) return Refused(a);
+                line.value = arguments[++i]; // it may start with "-" too
+            }
+            if (!IsVerb(option->command)) {
+                if (asked == Command::kRun) asked = option->command;
+            } else if (line.command != Command::kRun) {
+                return Refused(a); // one verb at a time
+            } else {
+                line.command = option->command;
+            }
+            continue;
+        }
         switch (QtOptionOf(a)) {
         case QtOption::kWithValue:
             ++i;
@@ -70,34 +114,55 @@ CommandLine ParseCommandLine(const TextList& arguments) {
         case QtOption::kNone:
             break;
         }
-        return {Command::kBadUsage, a};
+        return Refused(a);
+    }
+    if (asked != Command::kRun) {
+        line.command = asked;
+    } else if (IsVerb(line.command)) {
+        // A verb asks the running client; it starts nothing and takes no link.
+        if (!stray.empty()) return Refused(stray);
+        if (line.service) return Refused("--gapplication-service");
+    } else if (line.json) {
+        return Refused("--json");
     }
     return line;
 }
 
 Text HelpText(const Text& program) {
     const Text indent = "      " + program;
-    return "用法：" + program + " [/free] [tel:号码 | callto:号码 | --dial 号码]\n" + indent +
+    return "用法：" + program + " [/free] [tel:号码 | callto:号码]\n" + indent +
+           " --balance | --forwarding | --dial 号码 | --self-test [--json]\n" + indent +
            " -h | --help\n" + indent +
            " -v | --version\n"
            "\n"
            "Zorvane 一号通客户端：在线拨打回拨电话，查看余额与赠送通话时间，管理转接号码与\n"
-           "呼转设置，修改门户密码，保存本地电话簿。客户端已在运行时，号码交给它并在确认后拨打。\n"
+           "呼转设置，修改门户密码，保存本地电话簿。客户端已在运行时，链接中的号码交给它并在\n"
+           "确认后拨打。\n"
            "\n"
            "  /free                  主叫号码可以手工输入，窗口可以改变大小（只作第一个参数）\n"
            "  tel:号码, callto:号码  把链接中的号码填入拨号页，确认后拨打\n"
-           "  --dial 号码            同上\n"
+           "\n"
+           "以下命令询问正在运行的客户端，把回答显示在标准输出上：\n"
+           "  --balance              最近一次刷新读到的余额、赠送通话时间和已用赠送时间\n"
+           "  --forwarding           最近一次刷新读到的转接号码和呼转设置\n"
+           "  --dial 号码            请客户端拨打该号码（客户端先询问），显示拨打结果\n"
+           "  --self-test            检查门户页面中客户端所需的内容是否都还找得到\n"
+           "  --json                 以 JSON 显示回答\n"
+           "\n"
            "  -h, --help             显示本帮助并退出\n"
            "  -v, --version          显示版本并退出\n"
            "\n"
            "也接受 Qt 的通用选项，如 -platform、-display。\n"
-           "退出状态：0 成功；1 正在运行的客户端没有应答；2 命令行有误。\n"
+           "退出状态：0 成功；1 被拒绝、失败或客户端没有应答；2 命令行有误；\n"
+           "3 没有正在运行的客户端；4 客户端尚未登录。\n"
            "详见 man zorvane。\n";
 }
 
 Text ShortUsage(const Text& program, const Text& problem) {
-    return program + "：无法识别的选项“" + problem + "”\n" + "用法：" + program +
-           " [/free] [tel:号码 | callto:号码 | --dial 号码]；详见 " + program + " --help\n";
+    return program + "：无法识别的参数“" + problem + "”\n" + "用法：" + program +
+           " [/free] [tel:号码 | callto:号码] 或 " + program +
+           " --balance | --forwarding | --dial 号码 | --self-test [--json]；详见 " + program +
+           " --help\n";
 }
 
 } // namespace zv

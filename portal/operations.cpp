@@ -5,6 +5,7 @@
 #include "net/webrequest.h"
 #include "portal/account.h"
 #include "portal/endpoints.h"
+#include "portal/journal.h"
 
 namespace zv {
 
@@ -36,8 +37,9 @@ Text CallBody(const Text& customerId, const Text& caller, const Text& callee) {
 
 PortalResult PlaceCallRequest(const Text& host, const Text& customerId, const Text& caller,
                               const Text& callee) {
-    return JudgedBody(Post(host, paths::kConference, CallBody(customerId, caller, callee)),
-                      "请等待电话接通");
+    return NoteOperation(
+        "call", JudgedBody(Post(host, paths::kConference, CallBody(customerId, caller, callee)),
+                           "请等待电话接通"));
 }
 
 Text EncodeMemo(const Text& memo) {
@@ -45,26 +47,31 @@ Text EncodeMemo(const Text& memo) {
 }
 
 PortalResult AddForwardingNumber(const Text& host, const Text& number, const Text& memo) {
-    return Ended(
-        Post(host, paths::kForwardSave,
-             FormBody({{"id", ""}, {"phoneno", FormValue(number)}, {"memo", EncodeMemo(memo)}})));
+    return NoteOperation(
+        "forward-add",
+        Ended(Post(
+            host, paths::kForwardSave,
+            FormBody({{"id", ""}, {"phoneno", FormValue(number)}, {"memo", EncodeMemo(memo)}}))));
 }
 
 PortalResult UpdateForwardingNumber(const Text& host, const Text& id, const Text& number,
                                     const Text& memo) {
-    return Ended(Post(
-        host, paths::kForwardUpdate,
-        FormBody(
-            {{"id", FormValue(id)}, {"phoneno", FormValue(number)}, {"memo", EncodeMemo(memo)}})));
+    return NoteOperation("forward-update", Ended(Post(host, paths::kForwardUpdate,
+                                                      FormBody({{"id", FormValue(id)},
+                                                                {"phoneno", FormValue(number)},
+                                                                {"memo", EncodeMemo(memo)}}))));
 }
 
 PortalResult MoveForwardingNumber(const Text& host, const Text& id, bool toTop) {
-    return Ended(Post(host, paths::kForwardOrder,
-                      FormBody({{"id", FormValue(id)}, {"action", toTop ? "top" : "up"}})));
+    return NoteOperation(
+        "forward-move",
+        Ended(Post(host, paths::kForwardOrder,
+                   FormBody({{"id", FormValue(id)}, {"action", toTop ? "top" : "up"}}))));
 }
 
 PortalResult RemoveForwardingNumber(const Text& host, const Text& id) {
-    return Ended(Post(host, paths::kForwardRemove, FormBody({{"id", FormValue(id)}})));
+    return NoteOperation("forward-remove", Ended(Post(host, paths::kForwardRemove,
+                                                      FormBody({{"id", FormValue(id)}}))));
 }
 
 Text OptionsBody(const Text& id, const ForwardingOptions& o) {
@@ -78,8 +85,27 @@ Text OptionsBody(const Text& id, const ForwardingOptions& o) {
                      {"ringId", FromNumber(o.ringId)}});
 }
 
+const std::vector<OptionField>& OptionFields() {
+    using O = AccountOverview;
+    static const std::vector<OptionField> fields = {
+        {"transType", {{"顺序接听", 1}, {"同时振铃", 2}}, &O::transferType},
+        {"transCallerType", {{"真实主叫", 1}, {"Zorvane号码", 0}}, &O::callerDisplay},
+        {"ringType", {{"原号码彩铃", 1}, {"Zorvane号码彩铃", 0}}, &O::ringbackMode},
+        {"ringMode", {{"默认彩铃", 1}, {"Zorvane彩铃类型", 0}}, &O::ringToneType},
+        {"forbidFlag", {{"正常接听状态", 1}, {"免打扰状态", 0}}, &O::answerMode},
+        {"isMsg", {{"是", 1}, {"否", 0}}},
+        {"ringId",
+         {{"zrv_SetBotherVox1.pcm", 1},
+          {"zrv_SetBotherVox2.pcm", 2},
+          {"zrv_SetBotherVox3.pcm", 3},
+          {"zrv_SetBotherVox4.pcm", 4}}},
+    };
+    return fields;
+}
+
 PortalResult SubmitOptions(const Text& host, const Text& id, const ForwardingOptions& o) {
-    return JudgedReply(Post(host, paths::kSetting, OptionsBody(id, o)), "设置基本参数成功");
+    return NoteOperation("options", JudgedReply(Post(host, paths::kSetting, OptionsBody(id, o)),
+                                                "设置基本参数成功"));
 }
 
 Text BlacklistBody(int type, const Text& start, const Text& end, const Text& memo) {
@@ -93,8 +119,9 @@ Text BlacklistBody(int type, const Text& start, const Text& end, const Text& mem
 
 PortalResult AddBlacklistRange(const Text& host, int type, const Text& start, const Text& end,
                                const Text& memo) {
-    return JudgedReply(Post(host, paths::kBlacklistSave, BlacklistBody(type, start, end, memo)),
-                       "新增对象成功");
+    return NoteOperation("blacklist", JudgedReply(Post(host, paths::kBlacklistSave,
+                                                       BlacklistBody(type, start, end, memo)),
+                                                  "新增对象成功"));
 }
 
 Text PasswordBody(const Text& id, const Text& oldPassword, const Text& newPassword,
@@ -107,9 +134,10 @@ Text PasswordBody(const Text& id, const Text& oldPassword, const Text& newPasswo
 
 PortalResult ChangePassword(const Text& host, const Text& id, const Text& oldPassword,
                             const Text& newPassword, const Text& confirmation) {
-    return JudgedReply(Post(host, paths::kChangePassword,
-                            PasswordBody(id, oldPassword, newPassword, confirmation)),
-                       "修改密码成功");
+    return NoteOperation("password",
+                         JudgedReply(Post(host, paths::kChangePassword,
+                                          PasswordBody(id, oldPassword, newPassword, confirmation)),
+                                     "修改密码成功"));
 }
 
 } // namespace zv

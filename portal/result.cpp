@@ -9,6 +9,20 @@ Text PageBody(const Bytes& page, bool* found) {
     return TextBetweenBytes(BytesToText(page), "<body>", "</body>", found);
 }
 
+const char* VerdictName(Verdict v) {
+    switch (v) {
+    case Verdict::Accepted:
+        return "accepted";
+    case Verdict::Refused:
+        return "refused";
+    case Verdict::Unknown:
+        return "unknown";
+    case Verdict::SignedOut:
+        break;
+    }
+    return "signed out";
+}
+
 Verdict VerdictOf(RequestEnd end, bool readable, bool holdsMarker, bool sent) {
     if (holdsMarker) return Verdict::Accepted;
     if (end == RequestEnd::Unreachable || (end == RequestEnd::Completed && readable) ||

@@ -15,6 +15,7 @@ namespace zv {
 // Unknown once it was sent whole and Refused before that: the portal saw nothing of it.
 // Where sent is not known it counts as sent, which never claims less than may have happened.
 enum class Verdict { Accepted, Refused, Unknown, SignedOut };
+const char* VerdictName(Verdict verdict); // "accepted", "refused", "unknown", "signed out"
 Verdict VerdictOf(RequestEnd end, bool readable, bool holdsMarker, bool sent = true);
 
 // How an operation on the portal ended: the verdict on its reply, and how the request ended.

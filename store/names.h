@@ -34,6 +34,9 @@ inline constexpr SettingKey kLowBalance{"set", "lowBalance"};
 // The days the balance is still to last, by the spending of the last 30 days, under which the
 // client warns too; "0" or missing: no warning by days.
 inline constexpr SettingKey kLowDays{"set", "lowDays"};
+// The programs the person let dial through the client without asking first, by executable,
+// each percent-encoded, apart by ";".
+inline constexpr SettingKey kTrustedCallers{"set", "dialWithoutAsking"};
 // What the installation brings; never written by the program. An upgrade brings new "about"
 // texts; a user's own "server" (a test portal) goes before the installation's.
 inline constexpr SettingKey kVersion{"about", "ver", SettingSource::kInstallation};

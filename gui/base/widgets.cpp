@@ -19,9 +19,11 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace zv {
 
@@ -127,6 +129,35 @@ class TieWhenShown : public QObject {
     QPointer<QWidget> owner_;
 };
 } // namespace
+
+namespace {
+class FirstPaint : public QObject {
+  public:
+    FirstPaint(QWidget* window, std::function<void()> run) : QObject(window), run_(std::move(run)) {
+        window->installEventFilter(this);
+    }
+    ~FirstPaint() override {
+        if (run_) run_(); // the window went before it was drawn
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint && run_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, std::exchange(run_, nullptr));
+            deleteLater();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> run_;
+};
+} // namespace
+
+void AfterFirstPaint(QWidget* window, std::function<void()> run) {
+    new FirstPaint(window, std::move(run));
+}
 
 void BelongTo(QWidget* window, QWidget* owner) {
     if (owner) new TieWhenShown(window, owner);
@@ -281,6 +312,10 @@ QGroupBox* Group(QWidget* parent, const char* name, const char* title, const QRe
 }
 
 void AddValueItems(QComboBox* box, std::initializer_list<std::pair<const char*, int>> items) {
+    AddValueItems(box, std::vector<std::pair<const char*, int>>(items));
+}
+
+void AddValueItems(QComboBox* box, const std::vector<std::pair<const char*, int>>& items) {
     for (const auto& [text, value] : items)
         box->addItem(U(text), value);
     box->setCurrentIndex(0);

@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 namespace zv {
 
@@ -94,6 +95,10 @@ void NameByLabel(QLabel* label, QWidget* control, const char* name = nullptr);
 // first shown; the owner need not be shown yet. Nothing happens without an owner.
 void BelongTo(QWidget* window, QWidget* owner);
 
+// Runs once the window has been drawn for the first time (after that paint has ended), or when
+// it goes before it was ever drawn: work that need not hold up the first window a person sees.
+void AfterFirstPaint(QWidget* window, std::function<void()> run);
+
 // The kinds of control the layouts are made of, each at its fixed place. A caption is a
 // label whose text is fixed; a value label shows text the program puts there, never markup,
 // and is an ElidingLabel. A drop-down list is an ElidingComboBox.
@@ -106,6 +111,7 @@ QAction* MenuItem(QMenu* menu, const char* caption, QObject* context, std::funct
 QGroupBox* Group(QWidget* parent, const char* name, const char* title, const QRect& place);
 // A drop-down list whose items carry integer values; the first is selected.
 void AddValueItems(QComboBox* box, std::initializer_list<std::pair<const char*, int>> items);
+void AddValueItems(QComboBox* box, const std::vector<std::pair<const char*, int>>& items);
 // The selected item's value, or -1 with nothing selected.
 int SelectedValue(const QComboBox* box);
 

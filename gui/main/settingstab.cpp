@@ -53,16 +53,8 @@ SettingsTab::SettingsTab(QWidget* parent, Platform& platform, TabHost& host)
         NameByLabel(caption, *c.member);
         y += 26;
     }
-    AddValueItems(组合框_转接类型, {{"顺序接听", 1}, {"同时振铃", 2}});
-    AddValueItems(组合框_显示方式, {{"真实主叫", 1}, {"Zorvane号码", 0}});
-    AddValueItems(组合框_来电模式, {{"原号码彩铃", 1}, {"Zorvane号码彩铃", 0}});
-    AddValueItems(组合框_彩铃, {{"默认彩铃", 1}, {"Zorvane彩铃类型", 0}});
-    AddValueItems(组合框_接听方式, {{"正常接听状态", 1}, {"免打扰状态", 0}});
-    AddValueItems(组合框_留言, {{"是", 1}, {"否", 0}});
-    AddValueItems(组合框_免打扰提示音, {{"zrv_SetBotherVox1.pcm", 1},
-                                        {"zrv_SetBotherVox2.pcm", 2},
-                                        {"zrv_SetBotherVox3.pcm", 3},
-                                        {"zrv_SetBotherVox4.pcm", 4}});
+    for (size_t i = 0; i < std::size(combos); ++i)
+        AddValueItems(*combos[i].member, OptionFields()[i].choices);
     按钮_提交设置参数 = Button(分组框_基本功能, "按钮_提交设置参数", "提交", {203, 202, 75, 24});
     按钮_提交设置参数->setAccessibleName(U("提交设置"));
     按钮_提交设置参数->setEnabled(false);

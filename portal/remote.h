@@ -1,0 +1,69 @@
+// What other programs ask of the running client (over the session bus, or a verb of the
+// command line): the outcome of a dial, the account and the forwarding as the last refresh read
+// them, and how a verb prints each on standard output, as text or as JSON.
+#pragma once
+
+#include "net/text.h"
+#include "portal/account.h"
+#include "portal/result.h"
+
+#include <ctime>
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+// How a number another program asked to dial ended: the portal set the call up, the person
+// said No (or the call was cancelled before it went out), the portal refused or could not be
+// reached, or the call may have been placed but no whole answer came back.
+enum class DialOutcome { kPlaced, kDeclined, kFailed, kUnknown };
+const char* DialOutcomeName(DialOutcome outcome); // "placed", "declined", "failed", "unknown"
+std::optional<DialOutcome> DialOutcomeNamed(const Text& name);
+// The outcome of a call request that was sent (or cancelled before it went out).
+DialOutcome DialOutcomeOf(const PortalResult& result);
+
+// The account as the last refresh read it. Texts in UTF-8, as the labels show them; the
+// numbers where the texts read as an amount or as minutes.
+struct AccountReport {
+    Text name, balance, freeMinutes, usedMinutes;
+    std::optional<long long> balanceFen, freeMinuteCount, usedMinuteCount;
+    std::time_t readAt = 0;
+};
+AccountReport AccountReportOf(const AccountOverview& overview, std::time_t readAt);
+
+// The forwarding as the last refresh read it: the numbers in order with their memos, and the
+// settings in force, each under its key (see ForwardingSettingKeys) with the account tab's text.
+struct ForwardingReport {
+    struct Number {
+        Text number, memo;
+    };
+    std::vector<Number> numbers;
+    std::vector<std::pair<Text, Text>> settings; // key, value (UTF-8)
+    std::time_t readAt = 0;
+};
+ForwardingReport ForwardingReportOf(const AccountOverview& overview, std::time_t readAt);
+// The settings' keys in their order ("transfer-type", ...), with the caption the account tab
+// gives each (UTF-8).
+struct SettingKeyName {
+    const char* key;
+    const char* caption;
+};
+const std::vector<SettingKeyName>& ForwardingSettingKeys();
+
+// What a verb prints on standard output (UTF-8, ending in a line break).
+Text AccountOutput(const AccountReport& report, bool json);
+Text ForwardingOutput(const ForwardingReport& report, bool json);
+Text DialOutput(const Text& number, DialOutcome outcome, bool json);
+Text SelfTestOutput(const TextList& findings, bool json); // findings in UTF-8; none: all found
+// A verb that got no answer: its code ("no-client", "not-signed-in", ...) and message, as JSON.
+Text ErrorJson(const Text& code, const Text& message);
+// A dial's exit status: 0 when the call was placed, else 1.
+int ExitStatusOf(DialOutcome outcome);
+
+// A JSON string literal of a UTF-8 text.
+Text JsonString(const Text& utf8);
+// "2025-03-18 09:05:07 +0800" and "2025-03-18T09:05:07+08:00", in local time.
+Text ReadTimeText(std::time_t t);
+Text ReadTimeIso(std::time_t t);
+
+} // namespace zv
