@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -23,7 +24,8 @@ namespace zv {
 
 namespace {
 
-constexpr quint32 kMagic = 0x5a56434c; // "ZVCL"
+constexpr quint32 kMagic = 0x5a56434c;      // "ZVCL": a later start's command line
+constexpr quint32 kQueryMagic = 0x5a564351; // "ZVCQ": a verb, which waits for its answer
 constexpr qint64 kMaxMessage = 64 * 1024;
 constexpr int kAcceptBatch = 64; // then the event loop runs again
 constexpr int kPauseMs = 100;    // when no descriptor is left even to refuse one
@@ -113,14 +115,20 @@ int TakeLock(const QByteArray& path, bool& held) {
 } // namespace
 
 // One later start's connection: reads its message, at most kMaxMessage bytes, within idleMs.
+// A query stays open until it is answered.
 class SingleInstance::Connection : public QObject {
   public:
     Connection(int fd, SingleInstance& owner)
         : QObject(owner.owner_), fd_(fd), owner_(owner),
           notifier_(fd, QSocketNotifier::Read, this) {
         owner_.connections_.push_back(this);
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) pid_ = peer.pid;
         QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Take(); });
-        QTimer::singleShot(owner_.limits_.idleMs, this, [this] { Close(); });
+        idle_.setSingleShot(true);
+        QObject::connect(&idle_, &QTimer::timeout, this, [this] { Close(); });
+        idle_.start(owner_.limits_.idleMs);
         Take();
     }
     ~Connection() override {
@@ -130,10 +138,34 @@ class SingleInstance::Connection : public QObject {
     void Close() {
         if (fd_ < 0) return;
         notifier_.setEnabled(false);
+        idle_.stop();
         ::close(fd_);
         fd_ = -1;
         owner_.connections_.remove(this);
+        owner_.queries_.remove(this);
         deleteLater();
+    }
+    // Writes the answer to a query and closes. The asking start reads it whole; a start that
+    // has gone meanwhile gets nothing.
+    void Reply(const QueryAnswer& answer) {
+        if (fd_ < 0) return;
+        QByteArray out;
+        QDataStream stream(&out, QIODevice::WriteOnly);
+        stream << answer.error << answer.message << answer.value;
+        qsizetype sent = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (sent < out.size() && clock.elapsed() < owner_.limits_.idleMs) {
+            const ssize_t n = ::send(fd_, out.constData() + sent,
+                                     static_cast<size_t>(out.size() - sent), MSG_NOSIGNAL);
+            if (n > 0)
+                sent += n;
+            else if (n < 0 && errno == EAGAIN)
+                QThread::msleep(1);
+            else if (!(n < 0 && errno == EINTR))
+                break;
+        }
+        Close();
     }
 
   private:
@@ -153,8 +185,10 @@ class SingleInstance::Connection : public QObject {
         }
         QDataStream in(buffer_);
         quint32 magic = 0;
+        in >> magic;
+        if (magic == kQueryMagic) return TakeQuery(in, ended);
         Launch handOver;
-        in >> magic >> handOver.arguments >> handOver.token.xdg >> handOver.token.startupId;
+        in >> handOver.arguments >> handOver.token.xdg >> handOver.token.startupId;
         if (in.status() != QDataStream::Ok) {
             if (ended) Close(); // it ended before the message was whole
             return;             // more is on its way
@@ -163,9 +197,32 @@ class SingleInstance::Connection : public QObject {
         Close();
         if (magic == kMagic && onHandOver) onHandOver(handOver);
     }
+    void TakeQuery(QDataStream& in, bool ended) {
+        Query query;
+        in >> query.method >> query.arguments;
+        if (in.status() != QDataStream::Ok) {
+            if (ended) Close();
+            return;
+        }
+        query.pid = pid_;
+        // Read whole: it waits for its answer now, however long the person takes.
+        notifier_.setEnabled(false);
+        idle_.stop();
+        owner_.connections_.remove(this);
+        if (!owner_.onQuery_) return Close();
+        if (static_cast<int>(owner_.queries_.size()) >= kMaxQueries)
+            return Reply({QString::fromLatin1(kBusyError), QStringLiteral("busy"), {}});
+        owner_.queries_.push_back(this);
+        QPointer<Connection> self = this;
+        owner_.onQuery_(query, [self](const QueryAnswer& answer) {
+            if (self) self->Reply(answer);
+        });
+    }
     int fd_;
+    int pid_ = 0;
     SingleInstance& owner_;
     QSocketNotifier notifier_;
+    QTimer idle_;
     QByteArray buffer_;
 };
 
@@ -202,7 +259,8 @@ QString SingleInstance::SocketPath() {
 }
 
 SingleInstance::Claimed SingleInstance::Claim(const Launch& mine,
-                                              std::function<void(const Launch&)> onHandOver) {
+                                              std::function<void(const Launch&)> onHandOver,
+                                              std::function<void(const Query&, Answer)> onQuery) {
     const QString socket = SocketPath();
     if (socket.isEmpty()) return Claimed::kFirst; // no safe place: this client runs on its own
     const QByteArray path = QFile::encodeName(socket);
@@ -228,6 +286,7 @@ SingleInstance::Claimed SingleInstance::Claim(const Launch& mine,
             lock_ = lock;
             lockPath_ = lockPath;
             onHandOver_ = std::move(onHandOver);
+            onQuery_ = std::move(onQuery);
             if (!Listen(path)) { // this client runs on its own, and leaves the place to the next
                 ::unlink(lockPath.constData());
                 ::close(std::exchange(lock_, -1));
@@ -243,6 +302,65 @@ SingleInstance::Claimed SingleInstance::Claim(const Launch& mine,
         // Its holder may still be starting to listen.
         QThread::msleep(kRetryMs);
     }
+}
+
+SingleInstance::Asked SingleInstance::Ask(const Query& query, int waitMs, QueryAnswer& answer) {
+    const QString socket = SocketPath();
+    sockaddr_un address;
+    if (socket.isEmpty() || !Address(QFile::encodeName(socket), address)) return Asked::kNobody;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Asked::kNoAnswer;
+    int r;
+    do
+        r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == ECONNREFUSED || error == ENOENT ? Asked::kNobody : Asked::kNoAnswer;
+    }
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << kQueryMagic << query.method << query.arguments;
+    // The answer waits for the person (a dial's question): the whole wait is bounded, each
+    // read and write by what is left of it.
+    QElapsedTimer clock;
+    clock.start();
+    auto left = [&] {
+        const qint64 ms = std::max<qint64>(1, waitMs - clock.elapsed());
+        return timeval{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000 * 1000)};
+    };
+    qsizetype sent = 0;
+    while (sent < message.size() && clock.elapsed() < waitMs) {
+        const timeval wait = left();
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        const ssize_t n = ::send(fd, message.constData() + sent,
+                                 static_cast<size_t>(message.size() - sent), MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (!(n < 0 && errno == EINTR))
+            break;
+    }
+    QByteArray reply;
+    bool ended = false;
+    while (sent == message.size() && clock.elapsed() < waitMs && reply.size() <= kMaxMessage) {
+        const timeval wait = left();
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char buf[4096];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n > 0) {
+            reply.append(buf, n);
+        } else if (n == 0) {
+            ended = true;
+            break;
+        } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+            break;
+        }
+    }
+    ::close(fd);
+    QDataStream in(reply);
+    in >> answer.error >> answer.message >> answer.value;
+    return ended && in.status() == QDataStream::Ok ? Asked::kAnswered : Asked::kNoAnswer;
 }
 
 bool SingleInstance::Listen(const QByteArray& path) {

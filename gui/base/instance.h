@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <list>
 
@@ -20,6 +21,19 @@ namespace zv {
 struct Launch {
     QStringList arguments;
     ActivationToken token;
+};
+
+// A verb of a later start: a method of the running client with its arguments, and the process
+// that asks (as the kernel names it).
+struct Query {
+    QString method;
+    QVariantList arguments;
+    int pid = 0;
+};
+// The answer to a query: the error's name (empty when there is none), its text, the value.
+struct QueryAnswer {
+    QString error, message;
+    QVariant value;
 };
 
 class SingleInstance {
@@ -41,7 +55,20 @@ class SingleInstance {
     ~SingleInstance();
     // Each later start's hand-over reaches onHandOver once this start is the first. A socket
     // that no client holds the lock of (one left by a crash) is taken over.
-    Claimed Claim(const Launch& mine, std::function<void(const Launch&)> onHandOver);
+    // A query reaches onQuery with the function that answers it, once, now or later; an answer
+    // after the asking start has gone, or after this client ended, goes nowhere.
+    using Answer = std::function<void(const QueryAnswer&)>;
+    Claimed Claim(const Launch& mine, std::function<void(const Launch&)> onHandOver,
+                  std::function<void(const Query&, Answer)> onQuery = {});
+
+    // A later start's verb: asks the client listening on this user's and display's socket and
+    // waits at most waitMs for its answer.
+    enum class Asked { kAnswered, kNobody, kNoAnswer };
+    static Asked Ask(const Query& query, int waitMs, QueryAnswer& answer);
+    // Queries waiting for their answer; a query past kMaxQueries is answered busy at once.
+    int WaitingQueries() const { return static_cast<int>(queries_.size()); }
+    static constexpr int kMaxQueries = 16;
+    static constexpr const char* kBusyError = "com.zorvane.Client1.Error.Busy";
     // The socket's path for this user and display; empty when no safe folder can be had. The
     // lock is the same path with ".lock" added.
     static QString SocketPath();
@@ -64,7 +91,9 @@ class SingleInstance {
     QObject* owner_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
     std::list<Connection*> connections_; // oldest first
+    std::list<Connection*> queries_;     // read, waiting for their answer
     std::function<void(const Launch&)> onHandOver_;
+    std::function<void(const Query&, Answer)> onQuery_;
 };
 
 } // namespace zv

@@ -5,6 +5,7 @@
 #include "gui/base/widgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -76,6 +77,17 @@ class EnterGuard : public QObject {
 } // namespace
 
 int DesktopPlatform::MessageBox(const Text& text, int style, const Text& title) {
+    return ShowBox(text, style, title, {}, nullptr);
+}
+
+int DesktopPlatform::MessageBoxWithCheck(const Text& text, int style, const Text& checkText,
+                                         bool& checked, const Text& title) {
+    checked = false;
+    return ShowBox(text, style, title, checkText, &checked);
+}
+
+int DesktopPlatform::ShowBox(const Text& text, int style, const Text& title, const Text& checkText,
+                             bool* checked) {
     if (ending_) return kCancel;
     QMessageBox box(IconOf(style), title.empty() ? U("信息：") : ToQ(title), ToQ(text));
     box.setWindowModality(Qt::ApplicationModal);
@@ -121,7 +133,13 @@ int DesktopPlatform::MessageBox(const Text& text, int style, const Text& title) 
         box.setEscapeButton(made.back().first);
     std::unique_ptr<EnterGuard> guard;
     if (made.size() > 1) guard = std::make_unique<EnterGuard>(&box, enterGuardMs);
+    if (checked) {
+        auto* check = new QCheckBox(ToQ(checkText));
+        check->setObjectName(QStringLiteral("选择框_不再询问"));
+        box.setCheckBox(check);
+    }
     box.exec();
+    if (checked && box.checkBox()) *checked = box.checkBox()->isChecked();
     for (const auto& [button, answer] : made)
         if (box.clickedButton() == button) return answer;
     return made.size() == 1 ? kOk : kCancel;

@@ -54,6 +54,13 @@ class Platform {
     // stop + information with the stop icon, question + information with the question icon,
     // exclamation + information with the exclamation icon.
     virtual int MessageBox(const Text& text, int style, const Text& title = {}) = 0;
+    // The same box with a check box under the text, labelled checkText: checked tells whether
+    // the person ticked it when the box closed. Where no check box can be shown, a plain box.
+    virtual int MessageBoxWithCheck(const Text& text, int style, const Text& /*checkText*/,
+                                    bool& checked, const Text& title = {}) {
+        checked = false;
+        return MessageBox(text, style, title);
+    }
     // False when no browser could be opened: no launcher, or one that says it found none.
     virtual bool OpenUrl(const Text& url) = 0;
     // A path chosen in an open-file dialog, or empty when cancelled. The dialog starts in the
@@ -78,6 +85,8 @@ class DesktopPlatform : public Platform {
     DesktopPlatform();
     ~DesktopPlatform() override;
     int MessageBox(const Text& text, int style, const Text& title = {}) override;
+    int MessageBoxWithCheck(const Text& text, int style, const Text& checkText, bool& checked,
+                            const Text& title = {}) override;
     bool OpenUrl(const Text& url) override;
     Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) override;
     Text SaveFileName(QWidget* parent, const Text& caption, const Text& filter,
@@ -96,6 +105,8 @@ class DesktopPlatform : public Platform {
     int openWaitMs = 3000;
 
   private:
+    int ShowBox(const Text& text, int style, const Text& title, const Text& checkText,
+                bool* checked);
     bool TrayAvailable() const;
     Notifier& DesktopNotifier();
     void NotifyInTray(const Notice& notice);

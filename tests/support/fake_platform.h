@@ -14,22 +14,20 @@ struct BoxCall {
     zv::Text text; // GBK, as the program passed it
     int style;
     zv::Text title;
+    zv::Text checkText = {}; // the check box under the text, when it had one
 };
 
 class FakePlatform : public zv::Platform {
   public:
     int MessageBox(const zv::Text& text, int style, const zv::Text& title = {}) override {
-        boxes.push_back({text, style, title});
-        if (onBox) onBox(boxes.back());
-        // A box with only an OK button needs no answer; a question does.
-        if ((style & 0x0F) == 0) return zv::kOk;
-        if (answers.empty()) {
-            ADD_FAILURE() << "a question was asked with no answer queued";
-            return zv::kCancel;
-        }
-        const int a = answers.front();
-        answers.pop_front();
-        return a;
+        return Answer({text, style, title});
+    }
+    // Ticked as checks answers, in turn (not ticked when none is queued).
+    int MessageBoxWithCheck(const zv::Text& text, int style, const zv::Text& checkText,
+                            bool& checked, const zv::Text& title = {}) override {
+        checked = !checks.empty() && checks.front();
+        if (!checks.empty()) checks.pop_front();
+        return Answer({text, style, title, checkText});
     }
     bool OpenUrl(const zv::Text& url) override {
         urls.push_back(url);
@@ -57,6 +55,7 @@ class FakePlatform : public zv::Platform {
 
     std::vector<BoxCall> boxes;
     std::deque<int> answers;
+    std::deque<bool> checks;
     std::vector<zv::Text> urls;
     bool browserOpens = true; // what OpenUrl answers
     std::vector<zv::Text> dialogs;
@@ -65,6 +64,21 @@ class FakePlatform : public zv::Platform {
     int ends = 0;
     bool notifies = true; // what CanNotify answers
     std::vector<zv::Notice> notices;
+
+  private:
+    int Answer(const BoxCall& call) {
+        boxes.push_back(call);
+        if (onBox) onBox(boxes.back());
+        // A box with only an OK button needs no answer; a question does.
+        if ((call.style & 0x0F) == 0) return zv::kOk;
+        if (answers.empty()) {
+            ADD_FAILURE() << "a question was asked with no answer queued";
+            return zv::kCancel;
+        }
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
 };
 
 } // namespace zvtest
