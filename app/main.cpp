@@ -2,17 +2,21 @@
 #include "gui/base/activation.h"
 #include "gui/base/geometry.h"
 #include "gui/base/instance.h"
+#include "gui/base/remote.h"
 #include "gui/base/widgets.h"
+#include "gui/main/clientbus.h"
 #include "gui/main/mainwindow.h"
 #include "net/charset.h"
 #include "net/webrequest.h"
 #include "portal/commandline.h"
+#include "store/callers.h"
 #include "store/profile.h"
 #include "store/settings.h"
 
 #include <QApplication>
 #include <QFont>
 #include <cstdio>
+#include <memory>
 #include <sys/prctl.h>
 
 using zv::Text;
@@ -58,6 +62,11 @@ int main(int argc, char** argv) {
         return zv::kExitUsage;
     case zv::Command::kRun:
         break;
+    default: {
+        // A verb asks the running client and needs no display.
+        QCoreApplication core(argc, argv);
+        return zv::RunVerb(line, program);
+    }
     }
 
     // Before the application object: Qt's X11 plugin takes the startup id for itself.
@@ -70,17 +79,36 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(zv::names::kApplicationId));
 
-    // A second start hands its command line to the running client and ends.
+    // One client per user and display. With a session bus its name decides: a later start
+    // finds it and hands over through org.freedesktop.Application. Without one, the socket.
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool onBus = zv::UseSessionBus();
     zv::SingleInstance instance;
     zv::MainWindow* running = nullptr;
-    const auto claim =
-        instance.Claim({QCoreApplication::arguments(), token}, [&running](const zv::Launch& h) {
-            if (running) running->TakeArguments(h.arguments, h.token);
-        });
-    if (claim == zv::SingleInstance::Claimed::kHandedOver) return zv::kExitOk;
-    if (claim == zv::SingleInstance::Claimed::kNoAnswer) {
+    if (onBus && zv::ClientBus::NameOwned()) {
+        // Started by the bus for a name that has its owner by now: nothing to hand over.
+        if (line.service || zv::ClientBus::HandOver(arguments, token)) return zv::kExitOk;
         std::fprintf(stderr, "%s：正在运行的客户端没有应答。\n", program.c_str());
         return zv::kExitFailure;
+    }
+    if (!onBus) {
+        const auto claim = instance.Claim(
+            {arguments, token},
+            [&running](const zv::Launch& h) {
+                if (running) running->TakeArguments(h.arguments, h.token);
+            },
+            [&running](const zv::Query& q, const zv::SingleInstance::Answer& answer) {
+                if (!running) return answer({QLatin1String(zv::bus::kNotSignedIn), QString(), {}});
+                running->service().Call(q.method, q.arguments, zv::CallerOfProcess(q.pid),
+                                        [answer](const zv::ServiceAnswer& a) {
+                                            answer({a.error, a.message, a.value});
+                                        });
+            });
+        if (claim == zv::SingleInstance::Claimed::kHandedOver) return zv::kExitOk;
+        if (claim == zv::SingleInstance::Claimed::kNoAnswer) {
+            std::fprintf(stderr, "%s：正在运行的客户端没有应答。\n", program.c_str());
+            return zv::kExitFailure;
+        }
     }
 
     zv::InstallProgramStyle();
@@ -94,20 +122,42 @@ int main(int argc, char** argv) {
     });
 
     zv::StartGeometryReport();
-    zv::MainWindow window(platform, QCoreApplication::arguments(),
-                          zv::MainWindow::Build::LoginFirst);
+    zv::MainWindow window(platform, arguments, zv::MainWindow::Build::LoginFirst);
     running = &window;
     platform.UseTray(window.tray);
     window.Start();
+    std::unique_ptr<zv::ClientBus> bus;
     if (!platform.Ending()) {
         window.show();
         // The modal login window stays in front of the main window shown behind it.
-        if (zv::LoginWindow* login = window.loginWindow()) {
+        zv::LoginWindow* login = window.loginWindow();
+        if (login) {
             login->raise();
             login->activateWindow();
         }
+        // On the bus once the first window is on the screen, which it does not hold up.
+        if (onBus)
+            zv::AfterFirstPaint(login ? static_cast<QWidget*>(login) : &window, [&] {
+                if (platform.Ending() || bus) return;
+                bus = std::make_unique<zv::ClientBus>(window.service());
+                switch (bus->Serve()) {
+                case zv::ClientBus::Served::kOwned:
+                    break;
+                case zv::ClientBus::Served::kTaken:
+                    // Another client started at the same moment and got the name first.
+                    bus.reset();
+                    if (!line.service) zv::ClientBus::HandOver(arguments, token);
+                    platform.EndProgram();
+                    break;
+                case zv::ClientBus::Served::kNoBus:
+                    bus.reset();
+                    std::fprintf(stderr, "%s：无法在会话总线上登记。\n", program.c_str());
+                    break;
+                }
+            });
         app.exec();
     }
+    bus.reset();
     running = nullptr;
     zv::SetEventPump(nullptr);
     return zv::kExitOk;

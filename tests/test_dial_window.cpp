@@ -185,7 +185,11 @@ class FakeHost : public TabHost {
     void SignInLapsed() override { ++lapses; }
     void ShowPhoneBook() override { ++phoneBooks; }
     void ShowHistory() override { ++histories; }
-    void CallRecorded(bool) override { ++recorded; }
+    void CallPlaced(const Text& callee, DialOutcome outcome, bool) override {
+        ++recorded;
+        placed = callee;
+        lastOutcome = outcome;
+    }
     void DialQuestionClosed() override {}
     QWidget* HostWindow() override { return nullptr; }
 
@@ -193,6 +197,8 @@ class FakeHost : public TabHost {
     PortalResult refreshResult{Verdict::Refused, RequestEnd::Unreachable};
     int refreshes = 0, lapses = 0, phoneBooks = 0, histories = 0, recorded = 0;
     std::vector<Verdict> told;
+    Text placed;
+    DialOutcome lastOutcome = DialOutcome::kDeclined;
 };
 
 class DialTabAloneTest : public zvtest::WindowTest {};
@@ -220,6 +226,9 @@ TEST_F(DialTabAloneTest, TheTabAsksItsHostForWhatLiesOutsideIt) {
     ASSERT_EQ(Requests("/views/contact.mvc").size(), 1u);
     EXPECT_EQ(Requests("/views/contact.mvc")[0].body, "customerId=777&compere=&joins=13900002222");
     EXPECT_EQ(host.recorded, 1);
+    // The sign-in page in place of the answer placed nothing.
+    EXPECT_EQ(host.placed, "13900002222");
+    EXPECT_EQ(host.lastOutcome, DialOutcome::kFailed);
     EXPECT_EQ(host.lapses, 1);
     EXPECT_TRUE(platform.boxes.empty());
 }

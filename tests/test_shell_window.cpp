@@ -39,6 +39,8 @@ TEST_F(ShellTest, MenuItemsOpenTheSitePagesAndWindows) {
                                         U("通话记录(&L)"),
                                         U("余额走势(&T)..."),
                                         U("余额提醒(&B)..."),
+                                        U("检查门户(&K)..."),
+                                        U("不再询问的程序(&D)..."),
                                         U("开机时启动"),
                                         QString(),
                                         U("关于Zorvane(&A)"),

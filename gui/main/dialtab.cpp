@@ -184,12 +184,13 @@ void DialTab::Refresh() {
         host_.TellRefresh(refreshed);
 }
 
-void DialTab::PlaceCall() {
+DialOutcome DialTab::PlaceCall() {
     Text number;
-    if (TidyCallee(number)) PlaceCallTo(number);
+    return TidyCallee(number) ? PlaceCallTo(number) : DialOutcome::kFailed;
 }
 
-void DialTab::PlaceCallTo(const Text& callee) {
+DialOutcome DialTab::PlaceCallTo(const Text& callee) {
+    DialOutcome outcome = DialOutcome::kFailed; // nothing to dial
     if (!callee.empty()) {
         WindowGuard guard(this);
         PortalResult result;
@@ -202,8 +203,9 @@ void DialTab::PlaceCallTo(const Text& callee) {
         const bool placed =
             !(result.end == RequestEnd::Cancelled && result.verdict == Verdict::Refused);
         const bool recorded = !placed || RecordCall(caller, callee, result.verdict);
-        if (!stayed) return;
-        host_.CallRecorded(recorded);
+        outcome = DialOutcomeOf(result);
+        if (!stayed) return outcome;
+        host_.CallPlaced(callee, outcome, recorded);
         static const OutcomeWords kCall{"拨打成功，请等待接听电话！",
                                         box::kOkButton | box::kInformationIcon,
                                         "成功",
@@ -213,28 +215,43 @@ void DialTab::PlaceCallTo(const Text& callee) {
                                         ""};
         // A lapsed sign-in placed nothing; the person places the call again once signed in.
         const bool lapsed = result.verdict == Verdict::SignedOut;
-        if (!guard.Run([&] { TellOutcome(platform_, host_, result, kCall); }) || lapsed) return;
+        if (!guard.Run([&] { TellOutcome(platform_, host_, result, kCall); }) || lapsed)
+            return outcome;
     }
     编辑框_被叫号码->setFocus();
+    return outcome;
 }
 
-void DialTab::ConfirmCall(bool fromLink) {
+DialAnswer DialTab::ConfirmCall(const DialAsker& asker) {
     Text number;
-    if (!TidyCallee(number)) return;
-    // The window came forward by itself for a link: an Enter meant for another program must
-    // not place the call, so No is the default.
-    const Text question =
-        fromLink ? Gbk("确认拨打链接中的号码 ") + number + Gbk("？") : Gbk("确认拨打？");
+    if (!TidyCallee(number)) return {DialOutcome::kFailed};
+    // The window came forward by itself for a link or a program: an Enter meant for another
+    // program must not place the call, so No is the default.
+    const bool handed = asker.from != DialAsker::From::kPerson;
+    Text question = Gbk("确认拨打？");
+    if (asker.from == DialAsker::From::kLink)
+        question = Gbk("确认拨打链接中的号码 ") + number + Gbk("？");
+    else if (asker.from == DialAsker::From::kProgram)
+        question =
+            Gbk("程序") + asker.program + Gbk("请求拨打号码 ") + number + Gbk("。\n确认拨打？");
     const int style =
-        box::kYesNoButtons | box::kInformationIcon | (fromLink ? box::kSecondButtonDefault : 0);
+        box::kYesNoButtons | box::kInformationIcon | (handed ? box::kSecondButtonDefault : 0);
     WindowGuard guard(this);
     int answer = kNo;
+    bool trust = false;
     asking_ = true;
-    if (!guard.Run([&] { answer = platform_.MessageBox(question, style); })) return;
+    if (!guard.Run([&] {
+            answer = asker.offerTrust ? platform_.MessageBoxWithCheck(
+                                            question, style, Gbk("以后不再询问此程序"), trust)
+                                      : platform_.MessageBox(question, style);
+        }))
+        return {};
     asking_ = false;
     // Yes places the number the question was about, whatever reached the box meanwhile.
-    if (answer == kYes) PlaceCallTo(number);
+    DialAnswer result;
+    if (answer == kYes) result = {PlaceCallTo(number), trust};
     if (guard.alive()) host_.DialQuestionClosed();
+    return result;
 }
 
 void DialTab::AppendKey(const QPushButton* key) {

@@ -4,6 +4,7 @@
 #include "gui/base/platform.h"
 #include "gui/main/tabhost.h"
 #include "portal/account.h"
+#include "portal/remote.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -14,6 +15,18 @@
 #include <vector>
 
 namespace zv {
+
+// Who asks for a call, and so how "确认拨打？" reads.
+struct DialAsker {
+    enum class From { kPerson, kLink, kProgram };
+    From from = From::kPerson;
+    Text program;            // kProgram: the program as the question names it (GBK)
+    bool offerTrust = false; // kProgram: the question offers "以后不再询问此程序"
+};
+struct DialAnswer {
+    DialOutcome outcome = DialOutcome::kDeclined;
+    bool trust = false; // "以后不再询问此程序" was ticked and the answer was Yes
+};
 
 class DialTab : public QWidget {
   public:
@@ -36,11 +49,12 @@ class DialTab : public QWidget {
     // "刷新显示": reads the account again and tells when it could not.
     void Refresh();
     // Dials what the callee box holds, as the portal takes it (shown so in the box first); a
-    // number that cannot be dialled is refused with a message that quotes it.
-    void PlaceCall();
+    // number that cannot be dialled is refused with a message that quotes it (kFailed).
+    DialOutcome PlaceCall();
     // Asks "确认拨打？" and places the call on Yes: Enter in the callee box. A number handed
-    // over from a link is asked about with the number and where it came from, No the default.
-    void ConfirmCall(bool fromLink = false);
+    // over from a link or by another program is asked about with the number and where it came
+    // from, No the default.
+    DialAnswer ConfirmCall(const DialAsker& asker = {});
     // True while "确认拨打？" is open.
     bool Asking() const { return asking_; }
     void AppendKey(const QPushButton* key);
@@ -84,7 +98,7 @@ class DialTab : public QWidget {
     // The callee box's text as the portal takes it, shown so; false when it cannot be dialled
     // (the person is told). An empty box gives an empty number.
     bool TidyCallee(Text& number);
-    void PlaceCallTo(const Text& callee);
+    DialOutcome PlaceCallTo(const Text& callee);
     Platform& platform_;
     TabHost& host_;
     bool asking_ = false;

@@ -3,12 +3,13 @@
 #include "gui/base/guard.h"
 #include "gui/base/skinlib.h"
 #include "gui/base/widgets.h"
+#include "net/charset.h"
 #include "portal/account.h"
 #include "portal/banner.h"
-#include "portal/dialnumber.h"
 #include "portal/endpoints.h"
 #include "portal/spending.h"
 #include "store/autostart.h"
+#include "store/callers.h"
 #include "store/clock.h"
 #include "store/settings.h"
 
@@ -96,6 +97,10 @@ void MainWindow::BuildContents() {
 
     balanceWatch = std::make_unique<BalanceWatch>(
         platform_, [this](bool low) { dialTab->ShowBalanceLow(low); }, [this] { BringForward(); });
+    portalWatch = std::make_unique<PortalWatch>(platform_, [this] { OpenSelfTest(); });
+    handOver_ = std::make_unique<HandOver>(
+        this, platform_, *dialTab, [this] { 选择夹->setCurrentWidget(dialTab); },
+        [this] { BringForward(); }, [this] { return ReadyToDial(); });
 
     const int menuHeight = menuBar()->sizeHint().height();
     if (freeMode) {
@@ -183,6 +188,33 @@ TrendWindow* MainWindow::OpenTrend() {
     return OpenOnce(trend_, [this] { return new TrendWindow(platform_, this, TrendValues()); });
 }
 
+SelfTestWindow* MainWindow::OpenSelfTest() {
+    SelfTestWindow* w = OpenOnce(selfTest_, [this] { return new SelfTestWindow(platform_, this); });
+    QPointer<SelfTestWindow> opened = w;
+    // After the menu's handler: the check waits for the portal.
+    QTimer::singleShot(0, w, [opened] {
+        if (opened) (void)opened->Check();
+    });
+    return w;
+}
+
+void MainWindow::ForgetTrustedCallersAsked() {
+    const TextList trusted = TrustedCallers();
+    if (trusted.empty()) {
+        platform_.MessageBox(Gbk("没有拨号时不再询问的程序。"),
+                             box::kOkButton | box::kInformationIcon, Gbk("不再询问的程序"));
+        return;
+    }
+    Text list;
+    for (const Text& t : trusted)
+        list += "  " + Utf8ToGbkLossy(t) + "\n";
+    if (platform_.MessageBox(Gbk("以下程序请求拨号时不再询问：\n") + list +
+                                 Gbk("\n清除后，这些程序拨号前都要再经您确认。清除吗？"),
+                             box::kYesNoButtons | box::kQuestionIcon,
+                             Gbk("不再询问的程序")) == kYes)
+        ForgetTrustedCallers();
+}
+
 TrendWindow::Values MainWindow::TrendValues() const {
     return {ReadingsFile(Proc().readingsPath).List(), LowBalanceThreshold(), Now()};
 }
@@ -217,6 +249,8 @@ void MainWindow::BuildMenu() {
     item("通话记录(&L)", [this] { OpenHistory(); });
     item("余额走势(&T)...", [this] { OpenTrend(); });
     item("余额提醒(&B)...", [this] { OpenBalanceAlert(); });
+    item("检查门户(&K)...", [this] { OpenSelfTest(); });
+    item("不再询问的程序(&D)...", [this] { ForgetTrustedCallersAsked(); });
     // Starting with the desktop is an autostart entry, there or not; the item shows which.
     QAction* autostart = menuProgram->addAction(U("开机时启动"));
     autostart->setObjectName(U("开机时启动"));
@@ -251,13 +285,13 @@ void MainWindow::Start() {
     setFocus();
     QCoreApplication::processEvents();
     // After the start-up has returned: a message box must not hold it up.
-    QTimer::singleShot(0, this, [this] { TakeNumber(arguments_); });
+    QTimer::singleShot(0, this, [this] { handOver_->TakeArguments(arguments_); });
 }
 
 void MainWindow::TakeArguments(const QStringList& arguments, const ActivationToken& token) {
     BuildContents(); // a later start may hand over while the login window is still coming up
     BringForward(token);
-    TakeNumber(arguments);
+    handOver_->TakeArguments(arguments);
 }
 
 void MainWindow::BringForward(const ActivationToken& token) {
@@ -265,50 +299,21 @@ void MainWindow::BringForward(const ActivationToken& token) {
     ComeForward(login_ ? static_cast<QWidget*>(login_.data()) : this, token);
 }
 
-void MainWindow::TakeNumber(const QStringList& arguments) {
-    TextList args;
-    for (int i = 1; i < arguments.size(); ++i)
-        args.push_back(arguments.at(i).toUtf8().toStdString());
-    const DialRequest request = DialRequestOf(args);
-    if (!request.present) return;
-    if (request.number.empty()) {
-        platform_.MessageBox(Gbk("无法拨打：该链接中没有可拨打的电话号码。"),
-                             box::kOkButton | box::kExclamationIcon);
-        return;
-    }
-    // A dial question is open: what it asks about stays in the box, and this number waits its
-    // turn.
-    if (confirming_ || dialTab->Asking()) {
-        if (handedOver_.size() < 16) handedOver_.push_back(arguments);
-        return;
-    }
-    dialTab->PutCallee(ToQ(request.number));
-    选择夹->setCurrentWidget(dialTab);
-    numberWaits_ = true;
-    if (signedIn_ && !login_) ConfirmHandedNumber();
+void MainWindow::DialForProgram(const Text& number, const Caller& caller,
+                                std::function<void(DialOutcome)> done) {
+    BuildContents();
+    handOver_->TakeFromProgram(number, caller, std::move(done));
 }
 
-void MainWindow::ConfirmHandedNumber() {
-    if (!numberWaits_ || confirming_) return;
-    numberWaits_ = false;
-    BringForward();
-    confirming_ = true;
-    WindowGuard guard(this);
-    dialTab->FocusCallee();
-    if (!guard.Run([this] { dialTab->ConfirmCall(true); })) return;
-    confirming_ = false;
-    DialQuestionClosed();
+bool MainWindow::OpenByAction(const QString& action) {
+    BuildContents();
+    if (action == QLatin1String("phone-book")) return OpenPhoneBook() != nullptr;
+    if (action == QLatin1String("history")) return OpenHistory() != nullptr;
+    return false;
 }
 
 void MainWindow::DialQuestionClosed() {
-    if (handedOver_.empty() || confirming_ || dialTab->Asking()) return;
-    // After the handler that answered has returned.
-    QTimer::singleShot(0, this, [this] {
-        if (handedOver_.empty() || confirming_ || dialTab->Asking()) return;
-        const QStringList next = handedOver_.front();
-        handedOver_.erase(handedOver_.begin());
-        TakeNumber(next);
-    });
+    handOver_->QuestionClosed();
 }
 
 LoginWindow* MainWindow::OpenLoginWindow(const Text& account) {
@@ -328,8 +333,9 @@ LoginWindow* MainWindow::OpenLoginWindow(const Text& account) {
                 justSignedIn_ = false;
                 WindowGuard guard(this);
                 if (!guard.Run([this] { balanceWatch->TellUntold(); })) return;
+                if (!guard.Run([this] { portalWatch->TellUntold(); })) return;
             }
-            ConfirmHandedNumber();
+            handOver_->AskWaiting();
         });
     });
     std::function<void()> shown;
@@ -354,6 +360,7 @@ void MainWindow::SignedInNow() {
     signedIn_ = true;
     justSignedIn_ = true;
     settingsTab->SignedIn();
+    service_.SignedInChanged(true);
     // The sign-in succeeded without a message: an account page it could not read is told.
     TellRefresh(refreshed);
 }
@@ -369,6 +376,8 @@ PortalResult MainWindow::RefreshAccountOverview() {
         accountTab->ShowOverview(overview);
         settingsTab->ShowForwardingNumbers(overview.forwardingNumbers);
         TakeReading(overview);
+        portalWatch->Check(overview);
+        service_.AccountRead(overview, Now());
     }
     return ResultOf(overview);
 }
@@ -377,7 +386,9 @@ Text MainWindow::CustomerId() const {
     return accountTab->CustomerId();
 }
 
-void MainWindow::CallRecorded(bool recorded) {
+void MainWindow::CallPlaced(const Text& callee, DialOutcome outcome, bool recorded) {
+    service_.CallPlaced(callee, outcome);
+    handOver_->CallPlaced(callee, outcome);
     if (!recorded) ++unrecordedCalls_;
     if (!history_) return;
     history_->Reload();
@@ -385,6 +396,9 @@ void MainWindow::CallRecorded(bool recorded) {
 }
 
 void MainWindow::TellRefresh(const PortalResult& refreshed) {
+    // A page that may have changed, where the desktop shows no notices; after a sign-in, once
+    // the login window has gone.
+    if (refreshed.accepted() && !login_) portalWatch->TellUntold();
     // A refresh the person cancelled, or the program's end, needs no word.
     if (refreshed.accepted() || refreshed.end == RequestEnd::Abandoned ||
         refreshed.end == RequestEnd::Cancelled)
@@ -402,6 +416,7 @@ void MainWindow::TellRefresh(const PortalResult& refreshed) {
 void MainWindow::SignInLapsed() {
     // One lapse, one message: an operation and the refresh after it may both meet the sign-in
     // page, and while the login window is open the person is signing in again already.
+    service_.SignedInChanged(false);
     if (tellingLapse_) return;
     if (login_) {
         OpenLoginWindow();

@@ -5,7 +5,10 @@
 #include "gui/base/platform.h"
 #include "gui/main/accounttab.h"
 #include "gui/main/balancewatch.h"
+#include "gui/main/clientservice.h"
 #include "gui/main/dialtab.h"
+#include "gui/main/handover.h"
+#include "gui/main/portalwatch.h"
 #include "gui/main/settingstab.h"
 #include "gui/main/tabhost.h"
 #include "gui/windows/aboutwindow.h"
@@ -13,6 +16,7 @@
 #include "gui/windows/historywindow.h"
 #include "gui/windows/loginwindow.h"
 #include "gui/windows/phonebookwindow.h"
+#include "gui/windows/selftestwindow.h"
 #include "gui/windows/skinwindow.h"
 #include "gui/windows/trendwindow.h"
 
@@ -33,7 +37,7 @@ enum class TrayEvent {
     Menu = 3,          // the right button released, or the context-menu key
 };
 
-class MainWindow : public QMainWindow, public TabHost {
+class MainWindow : public QMainWindow, public TabHost, public ServiceHost {
   public:
     // LoginFirst builds only the frame and the tray icon and leaves the menu, the tabs and the
     // timers to Start, once the login window is on the screen: the first window a person sees
@@ -48,10 +52,16 @@ class MainWindow : public QMainWindow, public TabHost {
     // A later start's command line: brings the window forward, with the launcher's token where
     // the later start had one, and takes a number to dial from a tel: or callto: link or
     // "--dial NUMBER".
-    void TakeArguments(const QStringList& arguments, const ActivationToken& token = {});
+    void TakeArguments(const QStringList& arguments, const ActivationToken& token = {}) override;
     // Shows the window as a click on the tray icon does, and the login window in front of it;
     // the one in front takes the keyboard with the token.
-    void BringForward(const ActivationToken& token = {});
+    void BringForward(const ActivationToken& token = {}) override;
+    // What other programs ask, over the session bus or the socket.
+    ClientService& service() { return service_; }
+    bool ReadyToDial() const override { return signedIn_ && !login_; }
+    void DialForProgram(const Text& number, const Caller& caller,
+                        std::function<void(DialOutcome)> done) override;
+    bool OpenByAction(const QString& action) override;
 
     // Reads the account again; accepted when the account page was read (and the tabs show
     // what it holds). Tells nothing: callers without a message of their own pass the result
@@ -66,7 +76,7 @@ class MainWindow : public QMainWindow, public TabHost {
     Text CustomerId() const override;
     void ShowPhoneBook() override { OpenPhoneBook(); }
     void ShowHistory() override { OpenHistory(); }
-    void CallRecorded(bool recorded) override;
+    void CallPlaced(const Text& callee, DialOutcome outcome, bool recorded) override;
     void DialQuestionClosed() override;
     QWidget* HostWindow() override { return this; }
     // True from the first successful sign-in on, for the life of the program.
@@ -90,6 +100,12 @@ class MainWindow : public QMainWindow, public TabHost {
     // "余额走势", or the open one brought forward.
     TrendWindow* OpenTrend();
     TrendWindow* trend() const { return trend_; }
+    // "检查门户", checking the portal's pages afresh.
+    SelfTestWindow* OpenSelfTest();
+    SelfTestWindow* selfTest() const { return selfTest_; }
+    // "不再询问的程序...": lists the programs that dial without the question, and forgets them
+    // on Yes.
+    void ForgetTrustedCallersAsked();
 
     // Handlers of the shell, callable by tests.
     void OnTrayEvent(TrayEvent event);
@@ -109,6 +125,7 @@ class MainWindow : public QMainWindow, public TabHost {
     QSystemTrayIcon* tray = nullptr;
     bool freeMode = false;
     std::unique_ptr<BalanceWatch> balanceWatch;
+    std::unique_ptr<PortalWatch> portalWatch;
 
     static constexpr int kClientWidth = 296;
     static constexpr int kClientHeight = 486;
@@ -130,18 +147,13 @@ class MainWindow : public QMainWindow, public TabHost {
     // Keeps what a read account page says of the balance and shows what the readings tell.
     void TakeReading(const AccountOverview& overview);
     TrendWindow::Values TrendValues() const;
-    // Puts a handed-over number into the callee box; the call waits for the person's Yes,
-    // and before the sign-in for the sign-in first.
-    void TakeNumber(const QStringList& arguments);
-    void ConfirmHandedNumber();
     Platform& platform_;
     QStringList arguments_;
     bool built_ = false;
     bool signedIn_ = false;
-    bool numberWaits_ = false;
-    bool confirming_ = false;
-    std::vector<QStringList> handedOver_; // arrived while a dial question was open
-    int unrecordedCalls_ = 0;             // calls the history file could not take
+    ClientService service_{*this};
+    std::unique_ptr<HandOver> handOver_; // numbers handed over from outside
+    int unrecordedCalls_ = 0;            // calls the history file could not take
     bool justSignedIn_ = false;
     Text account_; // the account that signed in last
     bool tellingLapse_ = false;
@@ -152,6 +164,7 @@ class MainWindow : public QMainWindow, public TabHost {
     QPointer<HistoryWindow> history_;
     QPointer<BalanceAlertWindow> balanceAlert_;
     QPointer<TrendWindow> trend_;
+    QPointer<SelfTestWindow> selfTest_;
 };
 
 } // namespace zv

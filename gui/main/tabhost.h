@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/text.h"
+#include "portal/remote.h"
 #include "portal/result.h"
 
 class QWidget;
@@ -23,8 +24,9 @@ class TabHost {
     virtual void SignInLapsed() = 0;
     virtual void ShowPhoneBook() = 0;
     virtual void ShowHistory() = 0;
-    // A call went into the call history (recorded), or could not be written there.
-    virtual void CallRecorded(bool recorded) = 0;
+    // A call to callee was sent (or cancelled before it went out: kDeclined), and went into the
+    // call history (recorded) or could not be written there.
+    virtual void CallPlaced(const Text& callee, DialOutcome outcome, bool recorded) = 0;
     // A "确认拨打？" was answered: a number handed over meanwhile may be asked about now.
     virtual void DialQuestionClosed() = 0;
     // The window the tabs' own windows belong to.
