@@ -10,7 +10,7 @@ packages=(
   fonts-wqy-microhei
   xvfb xdotool x11-utils imagemagick icewm libx11-dev libxdamage-dev
   dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian man-db
-  dbus-daemon gnome-keyring
+  dbus-daemon dbus-bin libglib2.0-bin procps gnome-keyring
   qt6-translations-l10n locales
   sway qt6-wayland wtype grim libxcb1-dev
   dunst at-spi2-core python3-pyatspi

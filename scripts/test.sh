@@ -28,8 +28,8 @@ echo "== end-to-end run under Xvfb"
 bash "$root/tests/e2e/e2e.sh" "$build" | tee "$build/e2e.log"
 total=$((total + $(sed -n 's/^e2e: \([0-9]*\) passed.*/\1/p' "$build/e2e.log")))
 
-echo "== the desktops people have: Wayland, screen readers, notices, Qt's own texts in Chinese"
-for t in wayland a11y notices chinese; do
+echo "== the desktops people have: Wayland, screen readers, notices, Qt's own texts in Chinese, the session bus"
+for t in wayland a11y notices chinese bus; do
   bash "$root/tests/desktop/$t.sh" "$build" | tee "$build/desktop-$t.log"
   total=$((total + $(sed -n "s/^$t: \([0-9]*\) passed.*/\1/p" "$build/desktop-$t.log")))
 done
