@@ -261,6 +261,31 @@ not_dumpable() {
 }
 check "the client's memory cannot be read by the user's other processes" not_dumpable
 
+# A desktop that starts the client through D-Bus (DBusActivatable) asks the session bus for its
+# name: the package's service file starts it, here with the scratch root in place of /usr.
+check "the package's D-Bus service file starts the client for its name" \
+  grep -qx "Exec=/usr/bin/zorvane --gapplication-service" "$dest/usr/share/dbus-1/services/$id.service"
+activated() {
+  local services="$work/services" conf="$work/activation.conf"
+  mkdir -p "$services"
+  sed "s|^Exec=/usr/|Exec=$dest/usr/|" "$dest/usr/share/dbus-1/services/$id.service" > "$services/$id.service"
+  sed "s|</busconfig>|  <servicedir>$services</servicedir>\n</busconfig>|" \
+    "$root/tests/support/private-bus.conf" > "$conf"
+  rm -f "$geo"
+  ZORVANE_GEOMETRY_FILE="$geo" geo="$geo" dbus-run-session --config-file="$conf" -- bash -c '
+    . "$1"
+    gdbus call --session --dest "$2" --object-path /com/zorvane/Client \
+      --method org.freedesktop.Application.Activate "{}" > /dev/null || exit 1
+    pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.GetConnectionUnixProcessID "$2" | sed "s/^(uint32 \([0-9]*\),)$/\1/")
+    until_true 15 window_shown LoginWindow
+    shown=$?
+    kill "$pid"
+    until_true 10 bash -c "! kill -0 $pid 2> /dev/null"
+    exit $shown' activated "$root/tests/e2e/drive.sh" "$id" > "$work/activation.log" 2>&1
+}
+check "D-Bus activation of the installed client opens its login window" activated
+
 # On a machine that is there to be changed (CI), the package goes into the system itself with
 # apt-get and out again with nothing left behind.
 if [ "${ZORVANE_SYSTEM_INSTALL:-0}" = 1 ] && ! dpkg-query -W zorvane > /dev/null 2>&1; then
