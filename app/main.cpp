@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
                 if (running) running->TakeArguments(h.arguments, h.token);
             },
             [&running](const zv::Query& q, const zv::SingleInstance::Answer& answer) {
-                if (!running) return answer({QLatin1String(zv::bus::kNotSignedIn), QString(), {}});
+                if (!running)
+                    return answer({QLatin1String(zv::errors::kNotSignedIn), QString(), {}});
                 running->service().Call(q.method, q.arguments, zv::CallerOfProcess(q.pid),
                                         [answer](const zv::ServiceAnswer& a) {
                                             answer({a.error, a.message, a.value});

@@ -2,6 +2,7 @@
 
 #include "net/charset.h"
 #include "portal/balance.h"
+#include "portal/commandline.h"
 #include "portal/spending.h"
 
 #include <cstdio>
@@ -185,7 +186,19 @@ Text ErrorJson(const Text& code, const Text& message) {
 }
 
 int ExitStatusOf(DialOutcome outcome) {
-    return outcome == DialOutcome::kPlaced ? 0 : 1;
+    return outcome == DialOutcome::kPlaced ? kExitOk : kExitFailure;
+}
+
+VerbFailure VerbFailureOf(Reached reached, const Text& error, const Text& detail,
+                          const Text& number) {
+    if (reached == Reached::kNoClient) return {kExitNoClient, "no-client", "没有正在运行的客户端"};
+    if (reached == Reached::kNoAnswer)
+        return {kExitFailure, "no-answer", "正在运行的客户端没有应答"};
+    if (error == errors::kNotSignedIn) return {kExitNotSignedIn, "not-signed-in", "客户端尚未登录"};
+    if (error == errors::kBadNumber)
+        return {kExitFailure, "bad-number", "无法拨打“" + number + "”：" + detail};
+    if (error == errors::kBusy) return {kExitFailure, "busy", "客户端正忙：" + detail};
+    return {kExitFailure, "failed", error + "：" + detail};
 }
 
 Text JsonString(const Text& s) {

@@ -60,6 +60,28 @@ Text ErrorJson(const Text& code, const Text& message);
 // A dial's exit status: 0 when the call was placed, else 1.
 int ExitStatusOf(DialOutcome outcome);
 
+// The errors a method of the running client ends with.
+namespace errors {
+inline constexpr const char* kNotSignedIn = "com.zorvane.Client1.Error.NotSignedIn";
+inline constexpr const char* kBusy = "com.zorvane.Client1.Error.Busy";
+inline constexpr const char* kBadNumber = "com.zorvane.Client1.Error.BadNumber";
+inline constexpr const char* kEnded = "com.zorvane.Client1.Error.Ended";
+inline constexpr const char* kUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod";
+inline constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
+} // namespace errors
+
+// How a verb's question went: the running client answered (with a value or an error), there
+// was none, or it did not answer in time.
+enum class Reached { kAnswered, kNoClient, kNoAnswer };
+// A verb that got no value: its exit status, the code its JSON error carries and what it says
+// (UTF-8). error is the error's name, detail its text, number the number of "--dial".
+struct VerbFailure {
+    int status;
+    Text code, message;
+};
+VerbFailure VerbFailureOf(Reached reached, const Text& error, const Text& detail,
+                          const Text& number);
+
 // A JSON string literal of a UTF-8 text.
 Text JsonString(const Text& utf8);
 // "2025-03-18 09:05:07 +0800" and "2025-03-18T09:05:07+08:00", in local time.

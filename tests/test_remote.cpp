@@ -1,4 +1,5 @@
 // What a verb prints of the running client's answers, and the outcome of a dial.
+#include "portal/commandline.h"
 #include "portal/remote.h"
 
 #include <cstdlib>
@@ -100,6 +101,41 @@ TEST(VerbOutput, DialAndSelfTestOutputs) {
     EXPECT_EQ(SelfTestOutput({"帐户页面中找不到“余额”"}, true),
               "{\"all_found\":false,\"findings\":[\"帐户页面中找不到“余额”\"]}\n");
     EXPECT_EQ(ErrorJson("no-client", "没有"), "{\"error\":\"no-client\",\"message\":\"没有\"}\n");
+}
+
+} // namespace
+
+namespace {
+
+// What a verb ends with, whatever the running client answered or failed to.
+TEST(VerbExit, EachAnswerGivesItsStatusAndCode) {
+    struct Row {
+        Reached reached;
+        const char* error;
+        int status;
+        const char* code;
+        const char* says;
+    };
+    const Row rows[] = {
+        {Reached::kNoClient, "", kExitNoClient, "no-client", "没有正在运行的客户端"},
+        {Reached::kNoAnswer, "", kExitFailure, "no-answer", "没有应答"},
+        {Reached::kAnswered, errors::kNotSignedIn, kExitNotSignedIn, "not-signed-in", "尚未登录"},
+        {Reached::kAnswered, errors::kBadNumber, kExitFailure, "bad-number", "无法拨打“12a”：why"},
+        {Reached::kAnswered, errors::kBusy, kExitFailure, "busy", "正忙：why"},
+        {Reached::kAnswered, errors::kEnded, kExitFailure, "failed", "Error.Ended：why"},
+        {Reached::kAnswered, errors::kInvalidArgs, kExitFailure, "failed", "InvalidArgs：why"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        const VerbFailure f = VerbFailureOf(r.reached, r.error, "why", "12a");
+        EXPECT_EQ(f.status, r.status);
+        EXPECT_EQ(f.code, r.code);
+        EXPECT_NE(f.message.find(r.says), Text::npos) << f.message;
+    }
+    // A dial's answer: only a placed call is done.
+    EXPECT_EQ(ExitStatusOf(DialOutcome::kPlaced), kExitOk);
+    for (DialOutcome o : {DialOutcome::kDeclined, DialOutcome::kFailed, DialOutcome::kUnknown})
+        EXPECT_EQ(ExitStatusOf(o), kExitFailure) << DialOutcomeName(o);
 }
 
 } // namespace

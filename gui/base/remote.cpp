@@ -54,21 +54,21 @@ RemoteAnswer AskOverBus(const QString& method, const QVariantList& args, int tim
     const QDBusMessage r = QDBusConnection::sessionBus().call(m, QDBus::Block, timeoutMs);
     RemoteAnswer a;
     if (r.type() == QDBusMessage::ReplyMessage) {
-        a.reached = RemoteAnswer::Reached::kAnswered;
+        a.reached = Reached::kAnswered;
         if (!r.arguments().isEmpty()) a.value = Unwrapped(r.arguments().front());
         return a;
     }
     const QString error = r.errorName();
     if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
         error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
-        a.reached = RemoteAnswer::Reached::kNoClient;
+        a.reached = Reached::kNoClient;
     } else if (error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
                error == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
                error == QLatin1String("org.freedesktop.DBus.Error.Disconnected") ||
                error.isEmpty()) {
-        a.reached = RemoteAnswer::Reached::kNoAnswer;
+        a.reached = Reached::kNoAnswer;
     } else {
-        a.reached = RemoteAnswer::Reached::kAnswered;
+        a.reached = Reached::kAnswered;
         a.error = error;
         a.message = r.errorMessage();
     }
@@ -80,15 +80,15 @@ RemoteAnswer AskOverSocket(const QString& method, const QVariantList& args, int 
     RemoteAnswer a;
     switch (SingleInstance::Ask({method, args}, timeoutMs, answer)) {
     case SingleInstance::Asked::kNobody:
-        a.reached = RemoteAnswer::Reached::kNoClient;
+        a.reached = Reached::kNoClient;
         return a;
     case SingleInstance::Asked::kNoAnswer:
-        a.reached = RemoteAnswer::Reached::kNoAnswer;
+        a.reached = Reached::kNoAnswer;
         return a;
     case SingleInstance::Asked::kAnswered:
         break;
     }
-    a.reached = RemoteAnswer::Reached::kAnswered;
+    a.reached = Reached::kAnswered;
     a.error = answer.error;
     a.message = answer.message;
     a.value = answer.value;
@@ -179,24 +179,14 @@ int RunVerb(const CommandLine& line, const Text& program) {
     if (line.command == Command::kDial) args << QString::fromStdString(line.value);
     const RemoteAnswer a =
         AskRunningClient(QLatin1String(VerbMethod(line.command)), args, TimeoutOf(line.command));
-    auto fail = [&](int status, const char* code, const Text& message) {
-        std::fprintf(stderr, "%s：%s\n", program.c_str(), message.c_str());
-        if (line.json) Print(ErrorJson(code, message), stdout);
-        return status;
+    auto fail = [&](const VerbFailure& f) {
+        std::fprintf(stderr, "%s：%s\n", program.c_str(), f.message.c_str());
+        if (line.json) Print(ErrorJson(f.code, f.message), stdout);
+        return f.status;
     };
-    if (a.reached == RemoteAnswer::Reached::kNoClient)
-        return fail(kExitNoClient, "no-client", "没有正在运行的客户端");
-    if (a.reached == RemoteAnswer::Reached::kNoAnswer)
-        return fail(kExitFailure, "no-answer", "正在运行的客户端没有应答");
-    const Text message = a.message.toStdString();
-    if (a.error == QLatin1String(bus::kNotSignedIn))
-        return fail(kExitNotSignedIn, "not-signed-in", "客户端尚未登录");
-    if (a.error == QLatin1String(bus::kBadNumber))
-        return fail(kExitFailure, "bad-number", "无法拨打“" + line.value + "”：" + message);
-    if (a.error == QLatin1String(bus::kBusy))
-        return fail(kExitFailure, "busy", "客户端正忙：" + message);
-    if (!a.error.isEmpty())
-        return fail(kExitFailure, "failed", a.error.toStdString() + "：" + message);
+    if (a.reached != Reached::kAnswered || !a.error.isEmpty())
+        return fail(
+            VerbFailureOf(a.reached, a.error.toStdString(), a.message.toStdString(), line.value));
 
     int status = kExitOk;
     Text out;
@@ -209,7 +199,7 @@ int RunVerb(const CommandLine& line, const Text& program) {
         break;
     case Command::kDial: {
         const std::optional<DialOutcome> outcome = DialOutcomeNamed(T(a.value));
-        if (!outcome) return fail(kExitFailure, "failed", "客户端的回答无法识别");
+        if (!outcome) return fail({kExitFailure, "failed", "客户端的回答无法识别"});
         out = DialOutput(line.value, *outcome, line.json);
         status = ExitStatusOf(*outcome);
         break;

@@ -16,13 +16,6 @@ namespace bus {
 inline constexpr const char* kObjectPath = "/com/zorvane/Client";
 inline constexpr const char* kInterface = "com.zorvane.Client1";
 inline constexpr const char* kApplication = "org.freedesktop.Application";
-// The errors a method ends with.
-inline constexpr const char* kNotSignedIn = "com.zorvane.Client1.Error.NotSignedIn";
-inline constexpr const char* kBusy = "com.zorvane.Client1.Error.Busy";
-inline constexpr const char* kBadNumber = "com.zorvane.Client1.Error.BadNumber";
-inline constexpr const char* kEnded = "com.zorvane.Client1.Error.Ended";
-inline constexpr const char* kUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod";
-inline constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
 } // namespace bus
 
 // A session bus this start can use: named in the environment (or the user's bus socket) and
@@ -31,7 +24,6 @@ bool UseSessionBus();
 
 // The answer of the running client to a method call.
 struct RemoteAnswer {
-    enum class Reached { kAnswered, kNoClient, kNoAnswer };
     Reached reached = Reached::kNoClient;
     QString error;   // the error's name, when it ended with one
     QString message; // its text

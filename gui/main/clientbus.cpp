@@ -118,8 +118,8 @@ ClientBus::ClientBus(ClientService& service)
 
 ClientBus::~ClientBus() {
     for (auto& [id, call] : waiting_)
-        bus_.send(
-            call.createErrorReply(QLatin1String(bus::kEnded), QStringLiteral("the client ended")));
+        bus_.send(call.createErrorReply(QLatin1String(errors::kEnded),
+                                        QStringLiteral("the client ended")));
     waiting_.clear();
     if (!served_) return;
     service_.Listen(nullptr);
@@ -181,7 +181,7 @@ bool ClientBus::handleMessage(const QDBusMessage& message, const QDBusConnection
     const bool ours = (i == kApplication || i.isEmpty()) && application.contains(message.member());
     const bool mine = (i == kOwn || i.isEmpty()) && own.contains(message.member());
     if (i == kOwn && !mine) {
-        bus_.send(message.createErrorReply(QLatin1String(bus::kUnknownMethod),
+        bus_.send(message.createErrorReply(QLatin1String(errors::kUnknownMethod),
                                            QStringLiteral("no such method")));
         return true;
     }
@@ -201,7 +201,7 @@ void ClientBus::Handle(const QDBusMessage& m) {
     const QString member = m.member();
     const QVariantList args = m.arguments();
     auto invalid = [&] {
-        bus_.send(m.createErrorReply(QLatin1String(bus::kInvalidArgs),
+        bus_.send(m.createErrorReply(QLatin1String(errors::kInvalidArgs),
                                      QStringLiteral("wrong arguments")));
     };
     if (member == QLatin1String("Activate") || member == QLatin1String("Open") ||
@@ -215,7 +215,7 @@ void ClientBus::Handle(const QDBusMessage& m) {
             const bool done =
                 service_.ActivateAction(args.front().toString(), ParametersOf(args.at(1)), token);
             bus_.send(done ? m.createReply()
-                           : m.createErrorReply(QLatin1String(bus::kInvalidArgs),
+                           : m.createErrorReply(QLatin1String(errors::kInvalidArgs),
                                                 QStringLiteral("no such action")));
             return;
         }

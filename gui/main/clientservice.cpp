@@ -34,21 +34,21 @@ void ClientService::Call(const QString& method, const QVariantList& args, const 
                          Reply reply) {
     const bool oneText = args.size() == 1 && args.front().userType() == QMetaType::QString;
     if (method == QLatin1String("GetAccount") || method == QLatin1String("GetForwarding")) {
-        if (!args.isEmpty()) return reply(Failed(bus::kInvalidArgs, "不需要参数"));
-        if (!signedIn_ || !account_) return reply(Failed(bus::kNotSignedIn, "客户端尚未登录"));
+        if (!args.isEmpty()) return reply(Failed(errors::kInvalidArgs, "不需要参数"));
+        if (!signedIn_ || !account_) return reply(Failed(errors::kNotSignedIn, "客户端尚未登录"));
         return reply({{},
                       {},
                       method == QLatin1String("GetAccount") ? AccountValues(*account_)
                                                             : ForwardingValues(*forwarding_)});
     }
     if (method == QLatin1String("Dial")) {
-        if (!oneText) return reply(Failed(bus::kInvalidArgs, "需要一个号码"));
-        if (!host_.ReadyToDial()) return reply(Failed(bus::kNotSignedIn, "客户端尚未登录"));
+        if (!oneText) return reply(Failed(errors::kInvalidArgs, "需要一个号码"));
+        if (!host_.ReadyToDial()) return reply(Failed(errors::kNotSignedIn, "客户端尚未登录"));
         const Text number = DialableNumber(args.front().toString().toUtf8().toStdString());
         if (number.empty())
-            return reply(Failed(bus::kBadNumber, "号码只能由数字和“-”“*”“#”组成，开头可以是“+86”"
-                                                 "或“0086”"));
-        if (waiting_ >= kMaxWaiting) return reply(Failed(bus::kBusy, "等待确认的号码太多"));
+            return reply(Failed(errors::kBadNumber, "号码只能由数字和“-”“*”“#”组成，开头可以是“+86”"
+                                                    "或“0086”"));
+        if (waiting_ >= kMaxWaiting) return reply(Failed(errors::kBusy, "等待确认的号码太多"));
         ++waiting_;
         host_.DialForProgram(number, caller, [this, reply](DialOutcome outcome) {
             --waiting_;
@@ -57,8 +57,8 @@ void ClientService::Call(const QString& method, const QVariantList& args, const 
         return;
     }
     if (method == QLatin1String("SelfTest")) {
-        if (!args.isEmpty()) return reply(Failed(bus::kInvalidArgs, "不需要参数"));
-        if (!signedIn_) return reply(Failed(bus::kNotSignedIn, "客户端尚未登录"));
+        if (!args.isEmpty()) return reply(Failed(errors::kInvalidArgs, "不需要参数"));
+        if (!signedIn_) return reply(Failed(errors::kNotSignedIn, "客户端尚未登录"));
         // Callers that come while a check reads the pages get its findings too.
         checks_.push_back(std::move(reply));
         if (checking_) return;
@@ -77,7 +77,7 @@ void ClientService::Call(const QString& method, const QVariantList& args, const 
         });
         return;
     }
-    reply({QString::fromLatin1(bus::kUnknownMethod),
+    reply({QString::fromLatin1(errors::kUnknownMethod),
            QStringLiteral("no method %1 in com.zorvane.Client1").arg(method),
            {}});
 }
