@@ -50,8 +50,8 @@ CommandLine ParseCommandLine(const TextList& arguments) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const Text& a = arguments[i];
         if (a.empty() || a[0] != '-') continue; // "/free", a link, a number
-        if (a == "--dial") {
-            ++i; // its number may start with "-" too
+        if (a == "--dial" || a == "--plan") {
+            ++i; // its number or name may start with "-" too
             continue;
         }
         bool known = false;
@@ -75,10 +75,23 @@ CommandLine ParseCommandLine(const TextList& arguments) {
     return line;
 }
 
+PlanRequest PlanRequestOf(const TextList& arguments) {
+    PlanRequest r;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--dial") {
+            ++i; // a number, whatever it looks like
+        } else if (arguments[i] == "--plan") {
+            r.present = true;
+            r.name = i + 1 < arguments.size() ? arguments[++i] : Text();
+        }
+    }
+    return r;
+}
+
 Text HelpText(const Text& program) {
     const Text indent = "      " + program;
     return "用法：" + program + " [/free] [tel:号码 | callto:号码 | --dial 号码]\n" + indent +
-           " -h | --help\n" + indent +
+           " --plan 方案名\n" + indent + " -h | --help\n" + indent +
            " -v | --version\n"
            "\n"
            "Zorvane 一号通客户端：在线拨打回拨电话，查看余额与赠送通话时间，管理转接号码与\n"
@@ -87,6 +100,7 @@ Text HelpText(const Text& program) {
            "  /free                  主叫号码可以手工输入，窗口可以改变大小（只作第一个参数）\n"
            "  tel:号码, callto:号码  把链接中的号码填入拨号页，确认后拨打\n"
            "  --dial 号码            同上\n"
+           "  --plan 方案名          切换到该呼转方案：客户端先列出要做的更改，确认后切换\n"
            "  -h, --help             显示本帮助并退出\n"
            "  -v, --version          显示版本并退出\n"
            "\n"

@@ -20,10 +20,17 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. "/free" as the first argument, "--dial NUMBER",
-// tel: and callto: links and Qt's own options (as "-platform xcb", "--display=:1") all run the
-// client; "-h"/"--help" and "-v"/"--version" ask for the help or the version (the first such
-// option counts); any other argument that starts with "-" is refused.
+// "--plan NAME", tel: and callto: links and Qt's own options (as "-platform xcb", "--display=:1")
+// all run the client; "-h"/"--help" and "-v"/"--version" ask for the help or the version (the first
+// such option counts); any other argument that starts with "-" is refused.
 CommandLine ParseCommandLine(const TextList& arguments);
+
+// The forwarding plan "--plan NAME" asks the client to switch to (the last one given), as given.
+struct PlanRequest {
+    bool present = false;
+    Text name;
+};
+PlanRequest PlanRequestOf(const TextList& arguments);
 
 // The help for "--help" (UTF-8), and the two lines an unknown option gets on standard error.
 Text HelpText(const Text& program);

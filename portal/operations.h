@@ -26,6 +26,7 @@ PortalResult RemoveForwardingNumber(const Text& host, const Text& id);
 // Forwarding options, in the order of the body; -1 for a list with nothing selected.
 struct ForwardingOptions {
     int transType, transCallerType, ringType, ringMode, forbidFlag, isMsg, ringId;
+    bool operator==(const ForwardingOptions&) const = default;
 };
 Text OptionsBody(const Text& customerId, const ForwardingOptions& o);
 PortalResult SubmitOptions(const Text& host, const Text& customerId, const ForwardingOptions& o);

@@ -18,6 +18,7 @@ struct Process {
     Text phoneBookPath;   // phonebook.dat: the user's data
     Text callHistoryPath; // callhistory.dat: the user's history
     Text readingsPath;    // readings.dat: the balance as read, beside the call history
+    Text plansPath;       // the forwarding plans, beside the phone book
     Text skinsFolder;     // the shipped Skins/, with the trailing "/"
     Text bannerPath;      // the login window's banner
     bool installed = false;

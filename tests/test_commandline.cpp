@@ -53,7 +53,7 @@ TEST(CommandLine, EachArgumentListGivesItsCommand) {
 TEST(CommandLine, TheUsageNamesTheProgramAndTheOptions) {
     const Text help = HelpText("zorvane");
     for (const char* part :
-         {"zorvane -h | --help", "--version", "--dial", "tel:", "/free", "2 命令行有误"})
+         {"zorvane -h | --help", "--version", "--dial", "--plan", "tel:", "/free", "2 命令行有误"})
         EXPECT_NE(help.find(part), Text::npos) << part;
     const Text usage = ShortUsage("zorvane", "--frob");
     EXPECT_NE(usage.find("--frob"), Text::npos);
