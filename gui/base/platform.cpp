@@ -5,12 +5,14 @@
 #include "gui/base/widgets.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
@@ -18,6 +20,7 @@
 #include <QSystemTrayIcon>
 #include <QTranslator>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
@@ -229,6 +232,35 @@ Text DesktopPlatform::SaveFileName(QWidget* parent, const Text& caption, const T
     dialog.selectFile(QDir::home().filePath(ToQ(suggested)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front().toUtf8().toStdString();
+}
+
+std::optional<QString> DesktopPlatform::AskText(QWidget* parent, const Text& title,
+                                                const Text& prompt, const QString& initial) {
+    if (ending_) return std::nullopt;
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("AskTextWindow"));
+    dialog.setWindowTitle(ToQ(title));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    BelongTo(&dialog, parent ? parent->window() : QApplication::activeWindow());
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(ToQ(prompt), &dialog);
+    auto* edit = new QLineEdit(initial, &dialog);
+    edit->setObjectName(QStringLiteral("编辑框_输入"));
+    edit->setMinimumWidth(240);
+    NameByLabel(label, edit);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->setObjectName(QStringLiteral("按钮组_确定取消"));
+    buttons->addButton(U("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(U("取消"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    edit->selectAll();
+    edit->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return edit->text();
 }
 
 void DesktopPlatform::EndProgram() {

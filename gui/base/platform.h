@@ -5,9 +5,11 @@
 #include "net/text.h"
 
 #include <QPointer>
+#include <QString>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -63,6 +65,10 @@ class Platform {
     // folder and adds its extension to a name typed without one; empty when cancelled.
     virtual Text SaveFileName(QWidget* parent, const Text& caption, const Text& filter,
                               const Text& suggested) = 0;
+    // A line of text asked for in a small window that belongs to parent's, starting with
+    // initial; nothing when cancelled. The text is given as typed: GBK may not hold all of it.
+    virtual std::optional<QString> AskText(QWidget* parent, const Text& title, const Text& prompt,
+                                           const QString& initial = {}) = 0;
     virtual void EndProgram() = 0;
     virtual bool Ending() const = 0;
     // True when the desktop shows notices: its notification service is on the session bus,
@@ -82,6 +88,8 @@ class DesktopPlatform : public Platform {
     Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) override;
     Text SaveFileName(QWidget* parent, const Text& caption, const Text& filter,
                       const Text& suggested) override;
+    std::optional<QString> AskText(QWidget* parent, const Text& title, const Text& prompt,
+                                   const QString& initial = {}) override;
     void EndProgram() override;
     bool Ending() const override { return ending_; }
     bool CanNotify() override;
