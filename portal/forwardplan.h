@@ -88,4 +88,32 @@ struct PlanDifferences {
 };
 PlanDifferences Compare(const ForwardingState& state, const ForwardPlan& plan, bool strict);
 
+// How a step of a switch ended. Done: the list read after it shows what it was to do (or the
+// portal accepted the options). Failed: the list shows it was not done, or the portal refused
+// the options or was never reached. Unknown: it went out, and neither the reply nor a reading
+// of the list tells whether it arrived. NotSent: cancelled before it went out, or the list gave
+// no record id for its place.
+enum class StepEnd { Done, Failed, Unknown, NotSent };
+struct StepOutcome {
+    PlanStep step;
+    Text words; // what it does, in words (StepWords)
+    StepEnd end = StepEnd::NotSent;
+    PortalResult sent; // how its request ended
+};
+// What a switch did: the list read first (firstRead), the steps sent until the first one not
+// done, and the state as last read, with where it differs from the plan (strictly).
+struct SwitchReport {
+    PortalResult firstRead;
+    std::vector<StepOutcome> steps;
+    bool cancelled = false; // the person ended a wait
+    bool lapsed = false;    // the portal answered with its sign-in page
+    bool read = false;      // the list was read after the last step sent
+    ForwardingState state;
+    PlanDifferences differences;
+    bool switched() const {
+        return firstRead.accepted() && read && !cancelled && !lapsed && !differences.any() &&
+               (steps.empty() || steps.back().end == StepEnd::Done);
+    }
+};
+
 } // namespace zv

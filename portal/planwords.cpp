@@ -92,6 +92,50 @@ Text PlanWords(const ForwardPlan& plan) {
     return out;
 }
 
+SwitchMessage SwitchMessageOf(const SwitchReport& r, const ForwardPlan& plan) {
+    using Kind = SwitchMessage::Kind;
+    const Text quoted = Gbk("呼转方案“") + plan.name + Gbk("”");
+    if (r.switched()) return {Kind::Switched, Gbk("已切换到") + quoted};
+    if (!r.firstRead.accepted())
+        return {Kind::Failed, WithReason(Gbk("未能切换到") + quoted +
+                                             Gbk("：未能读取当前的呼转设置，没有做任何更改"),
+                                         r.firstRead)};
+    const StepOutcome* last = r.steps.empty() ? nullptr : &r.steps.back();
+    const bool unknown = last && last->end == StepEnd::Unknown;
+    Text text = unknown ? Gbk("切换到") + quoted + Gbk("的结果未知") : Gbk("未能切换到") + quoted;
+    if (last && last->end != StepEnd::Done) {
+        text += "\n" + Gbk("第") + FromNumber(static_cast<long long>(r.steps.size())) +
+                Gbk("步（") + last->words + Gbk("）");
+        switch (last->end) {
+        case StepEnd::Unknown:
+            text += Gbk("结果未知");
+            break;
+        case StepEnd::NotSent:
+            text += r.cancelled ? Gbk("已取消") : Gbk("未发送：未能读取该号码的编号");
+            break;
+        default: {
+            // Why: the request that did not arrive whole, else the portal that answered and did
+            // not do it.
+            const PortalResult why = last->sent.end != RequestEnd::Completed ||
+                                             last->step.kind == PlanStep::Kind::Options
+                                         ? last->sent
+                                         : PortalResult{Verdict::Refused, RequestEnd::Completed};
+            text += WithReason(Gbk("失败"), why);
+        }
+        }
+    }
+    if (r.read && r.differences.any())
+        text +=
+            "\n" + Gbk("与方案不同之处：") + "\n" + DifferenceWords(r.differences, r.state, plan);
+    if (unknown)
+        text += "\n" + Gbk("请刷新后查看，再决定是否重新切换");
+    else if (!r.read)
+        text += "\n" + Gbk("请点击“刷新显示”查看");
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return {unknown ? Kind::Unknown : Kind::Failed, text};
+}
+
 Text ScheduleWords(const Schedule& s) {
     if (!s.set()) return {};
     static const char* const kDays[] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};

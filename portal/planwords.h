@@ -27,6 +27,14 @@ Text DifferenceWords(const PlanDifferences& differences, const ForwardingState& 
 // The plan's numbers and options, a line each, as the account tab words the options.
 Text PlanWords(const ForwardPlan& plan);
 
+// The one message a switch ends with: done, failed, or unknown (a step whose arrival nobody can
+// tell); what failed or is unknown, why, and where the portal now differs from the plan.
+struct SwitchMessage {
+    enum class Kind { Switched, Failed, Unknown } kind = Kind::Failed;
+    Text text;
+};
+SwitchMessage SwitchMessageOf(const SwitchReport& report, const ForwardPlan& plan);
+
 // "工作日 08:30", "周末 10:00", "每天 07:00", "周一、周三 08:30"; empty without a schedule.
 Text ScheduleWords(const Schedule& schedule);
 // When a due time was, seen from now: "08:30" today, "昨天 08:30", else "3月14日 08:30".

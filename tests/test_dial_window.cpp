@@ -187,6 +187,8 @@ class FakeHost : public TabHost {
     void ShowHistory() override { ++histories; }
     void CallRecorded(bool) override { ++recorded; }
     void DialQuestionClosed() override {}
+    void ForwardingEdited() override {}
+    void OptionsSent(const ForwardingOptions&, const PortalResult&) override {}
     QWidget* HostWindow() override { return nullptr; }
 
     Text id = "777";

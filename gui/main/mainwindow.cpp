@@ -5,6 +5,7 @@
 #include "gui/base/widgets.h"
 #include "portal/account.h"
 #include "portal/banner.h"
+#include "portal/commandline.h"
 #include "portal/dialnumber.h"
 #include "portal/endpoints.h"
 #include "portal/spending.h"
@@ -64,6 +65,8 @@ void MainWindow::BuildContents() {
     dialTab = new DialTab(选择夹, platform_, *this);
     accountTab = new AccountTab(选择夹);
     settingsTab = new SettingsTab(选择夹, platform_, *this);
+    plans = std::make_unique<PlanKeeper>(platform_, *this, *accountTab, *settingsTab, settingsTab,
+                                         menuPlans, [this] { return signedIn_ && !login_; });
     选择夹->addTab(dialTab, U("在线拨打"));
     选择夹->addTab(accountTab, U("账户信息"));
     选择夹->addTab(settingsTab, U("Zorvane设置"));
@@ -116,6 +119,7 @@ void MainWindow::BuildContents() {
 }
 
 MainWindow::~MainWindow() {
+    if (plans && plans->manager()) delete plans->manager();
     if (login_) delete login_.data();
     if (skin_) delete skin_.data();
     if (history_) delete history_.data();
@@ -213,6 +217,9 @@ void MainWindow::BuildMenu() {
     item("号码选择(&R)",
          [this] { OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kNumberSelection)); });
     item("切换账号(&C)", [this] { OpenLoginWindow(); });
+    menuPlans = menuProgram->addMenu(U("呼转方案(&F)"));
+    menuPlans->setObjectName(U("菜单_呼转方案"));
+    menuPlans->menuAction()->setObjectName(U("呼转方案(&F)"));
     menuProgram->addSeparator();
     item("通话记录(&L)", [this] { OpenHistory(); });
     item("余额走势(&T)...", [this] { OpenTrend(); });
@@ -251,13 +258,32 @@ void MainWindow::Start() {
     setFocus();
     QCoreApplication::processEvents();
     // After the start-up has returned: a message box must not hold it up.
-    QTimer::singleShot(0, this, [this] { TakeNumber(arguments_); });
+    QTimer::singleShot(0, this, [this] {
+        TakeNumber(arguments_);
+        TakePlan(arguments_);
+    });
 }
 
 void MainWindow::TakeArguments(const QStringList& arguments, const ActivationToken& token) {
     BuildContents(); // a later start may hand over while the login window is still coming up
     BringForward(token);
-    TakeNumber(arguments);
+    WindowGuard guard(this);
+    if (!guard.Run([&] { TakeNumber(arguments); })) return;
+    TakePlan(arguments);
+}
+
+void MainWindow::TakePlan(const QStringList& arguments) {
+    TextList args;
+    for (int i = 1; i < arguments.size(); ++i)
+        args.push_back(arguments.at(i).toUtf8().toStdString());
+    const PlanRequest request = PlanRequestOf(args);
+    if (!request.present) return;
+    if (request.name.empty()) {
+        platform_.MessageBox(Gbk("请在 --plan 后写出呼转方案的名称"),
+                             box::kOkButton | box::kExclamationIcon);
+        return;
+    }
+    plans->AskWhenSignedIn(Utf8ToGbkLossy(request.name));
 }
 
 void MainWindow::BringForward(const ActivationToken& token) {
@@ -324,12 +350,13 @@ LoginWindow* MainWindow::OpenLoginWindow(const Text& account) {
         QTimer::singleShot(0, this, [this] {
             if (!signedIn_ || login_) return;
             FocusForWork();
+            WindowGuard guard(this);
             if (justSignedIn_) {
                 justSignedIn_ = false;
-                WindowGuard guard(this);
                 if (!guard.Run([this] { balanceWatch->TellUntold(); })) return;
             }
-            ConfirmHandedNumber();
+            if (!guard.Run([this] { ConfirmHandedNumber(); })) return;
+            plans->SignedIn();
         });
     });
     std::function<void()> shown;
@@ -369,6 +396,7 @@ PortalResult MainWindow::RefreshAccountOverview() {
         accountTab->ShowOverview(overview);
         settingsTab->ShowForwardingNumbers(overview.forwardingNumbers);
         TakeReading(overview);
+        plans->Observe(overview);
     }
     return ResultOf(overview);
 }

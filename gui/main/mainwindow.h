@@ -6,6 +6,7 @@
 #include "gui/main/accounttab.h"
 #include "gui/main/balancewatch.h"
 #include "gui/main/dialtab.h"
+#include "gui/main/plankeeper.h"
 #include "gui/main/settingstab.h"
 #include "gui/main/tabhost.h"
 #include "gui/windows/aboutwindow.h"
@@ -47,7 +48,7 @@ class MainWindow : public QMainWindow, public TabHost {
     void Start();
     // A later start's command line: brings the window forward, with the launcher's token where
     // the later start had one, and takes a number to dial from a tel: or callto: link or
-    // "--dial NUMBER".
+    // "--dial NUMBER", and a forwarding plan to switch to, asking first, from "--plan NAME".
     void TakeArguments(const QStringList& arguments, const ActivationToken& token = {});
     // Shows the window as a click on the tray icon does, and the login window in front of it;
     // the one in front takes the keyboard with the token.
@@ -68,6 +69,10 @@ class MainWindow : public QMainWindow, public TabHost {
     void ShowHistory() override { OpenHistory(); }
     void CallRecorded(bool recorded) override;
     void DialQuestionClosed() override;
+    void ForwardingEdited() override { plans->ForwardingEdited(); }
+    void OptionsSent(const ForwardingOptions& options, const PortalResult& result) override {
+        plans->OptionsSent(options, result);
+    }
     QWidget* HostWindow() override { return this; }
     // True from the first successful sign-in on, for the life of the program.
     bool signedIn() const { return signedIn_; }
@@ -102,6 +107,10 @@ class MainWindow : public QMainWindow, public TabHost {
     AccountTab* accountTab = nullptr;
     SettingsTab* settingsTab = nullptr;
     QMenu* menuProgram = nullptr;
+    QMenu* menuPlans = nullptr; // "呼转方案", filled by the plans
+    // The forwarding plans: their menu, the switch, the plan in force and the schedules. Others
+    // switch through plans->SwitchAsking(name) and list plans->Plans().
+    std::unique_ptr<PlanKeeper> plans;
     QPushButton* 图形按钮_皮肤 = nullptr;
     QTimer* 时钟_防止退出 = nullptr;
     QTimer* 时钟_优化内存 = nullptr;
@@ -133,6 +142,8 @@ class MainWindow : public QMainWindow, public TabHost {
     // Puts a handed-over number into the callee box; the call waits for the person's Yes,
     // and before the sign-in for the sign-in first.
     void TakeNumber(const QStringList& arguments);
+    // "--plan NAME": the plan asked about now, or after the sign-in.
+    void TakePlan(const QStringList& arguments);
     void ConfirmHandedNumber();
     Platform& platform_;
     QStringList arguments_;
