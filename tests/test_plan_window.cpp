@@ -149,6 +149,20 @@ TEST_F(PlanTest, AChangeMadeElsewhereIsToldOnceAndOneMadeHereIsNot) {
     EXPECT_EQ(platform.notices.size(), 1u);
     EXPECT_EQ(plans().ActivePlan(), "");
     EXPECT_EQ(PlanLabel(), U("无"));
+
+    // Options the portal took after the last refresh are what a plan saved now holds; all seven
+    // known, it is the plan in force.
+    const ForwardingOptions sent{2, 0, 0, 0, 0, 0, 2};
+    main->settingsTab->ShowOptions(sent);
+    main->settingsTab->SubmitOptions();
+    ASSERT_EQ(platform.boxes.back().text, Gbk("设置成功！"));
+    platform.texts.push_back(U("免打扰"));
+    plans().SaveCurrent();
+    EXPECT_EQ(plans().Plans().back().options, sent);
+    EXPECT_EQ(plans().ActivePlan(), Gbk("免打扰"));
+    ASSERT_TRUE(main->RefreshAccountOverview().accepted());
+    EXPECT_EQ(plans().ActivePlan(), Gbk("免打扰"));
+    EXPECT_EQ(platform.notices.size(), 1u);
 }
 
 TEST_F(PlanTest, ANameIsRefusedUntilItCanBeKept) {

@@ -173,10 +173,13 @@ void PlanKeeper::Observe(const AccountOverview& overview) {
 }
 
 void PlanKeeper::OptionsPosted(const ForwardingOptions& options, Verdict verdict) {
-    if (verdict == Verdict::Accepted)
-        sent_ = options;
-    else if (verdict == Verdict::Unknown)
-        sent_ = ForwardingState{}.options; // it may or may not have arrived
+    // Accepted: the portal holds them all, whatever the account page read before says.
+    // Unknown: it may or may not, until the page is read again.
+    if (verdict == Verdict::Accepted) {
+        sent_ = state_.options = options;
+    } else if (verdict == Verdict::Unknown) {
+        sent_ = state_.options = ForwardingState{}.options;
+    }
     // The lists show what was sent last, so a later "提交" keeps it.
     if (verdict == Verdict::Accepted || verdict == Verdict::Unknown) settings_.ShowOptions(options);
 }
@@ -184,9 +187,9 @@ void PlanKeeper::OptionsPosted(const ForwardingOptions& options, Verdict verdict
 void PlanKeeper::OptionsSent(const ForwardingOptions& options, const PortalResult& result) {
     editedHere_ = true;
     if (result.verdict == Verdict::Accepted)
-        sent_ = options;
+        sent_ = state_.options = options;
     else if (result.verdict == Verdict::Unknown)
-        sent_ = ForwardingState{}.options;
+        sent_ = state_.options = ForwardingState{}.options;
 }
 
 SwitchOutcome PlanKeeper::SwitchAsking(const Text& name) {
@@ -288,9 +291,13 @@ void PlanKeeper::SignedIn() {
     std::time_t due = 0;
     const ForwardPlan* missed = book_.watched ? Due(now, due) : nullptr;
     const ForwardPlan plan = missed ? *missed : ForwardPlan{};
-    PlanBook next = book_;
-    next.watched = now;
-    Write(next, true);
+    // The watch matters only to a schedule; a schedule set later starts its own.
+    if (std::any_of(book_.plans.begin(), book_.plans.end(),
+                    [](const ForwardPlan& p) { return p.schedule.set(); })) {
+        PlanBook next = book_;
+        next.watched = now;
+        Write(next, true);
+    }
     Arm();
     WindowGuard guard(this);
     // Not switched by itself: the person may have chosen otherwise meanwhile.

@@ -48,7 +48,8 @@ class PlanKeeper : public QObject, public SwitchHost, public PlanEditor {
     // A plan asked for from outside ("--plan NAME"): asked about now, or after the sign-in.
     void AskWhenSignedIn(const Text& name);
 
-    // "保存当前设置为方案...": asks for a name and keeps what the last refresh read.
+    // "保存当前设置为方案...": asks for a name and keeps what the last refresh read, with the
+    // options as sent since, when the portal accepted them.
     void SaveCurrent();
     // "管理...", or the open one brought forward.
     PlansWindow* OpenManager();
