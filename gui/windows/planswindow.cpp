@@ -40,7 +40,7 @@ PlansWindow::PlansWindow(Platform& platform, QWidget* mainWindow, PlanEditor& ed
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(U("管理呼转方案"));
-    setFixedSize(400, 364);
+    setFixedSize(400, 392);
     QLabel* plans = Caption(this, "方案:", {12, 8, 150, 18});
     列表框_方案 = Make<QListWidget>(this, "列表框_方案", {12, 28, 150, 202});
     NameByLabel(plans, 列表框_方案, "呼转方案列表");
@@ -58,23 +58,22 @@ PlansWindow::PlansWindow(Platform& platform, QWidget* mainWindow, PlanEditor& ed
     按钮_重命名->setAccessibleName(U("重命名方案"));
     按钮_删除->setAccessibleName(U("删除方案"));
 
-    分组框_定时切换 = Group(this, "分组框_定时切换", "定时切换", {12, 270, 376, 54});
-    选择框_按时切换 = Make<QCheckBox>(分组框_定时切换, "选择框_按时切换", {8, 24, 76, 20});
+    分组框_定时切换 = Group(this, "分组框_定时切换", "定时切换", {12, 270, 376, 80});
+    选择框_按时切换 = Make<QCheckBox>(分组框_定时切换, "选择框_按时切换", {8, 24, 100, 20});
     选择框_按时切换->setText(U("按时切换"));
-    时间框_切换时间 = Make<QTimeEdit>(分组框_定时切换, "时间框_切换时间", {86, 22, 64, 22});
+    QLabel* time = Caption(分组框_定时切换, "时间:", {120, 25, 34, 18});
+    时间框_切换时间 = Make<QTimeEdit>(分组框_定时切换, "时间框_切换时间", {156, 22, 70, 22});
     时间框_切换时间->setDisplayFormat(QStringLiteral("HH:mm"));
-    时间框_切换时间->setAccessibleName(U("切换时间"));
-    static const char* const kDays[] = {"一", "二", "三", "四", "五", "六", "日"};
+    NameByLabel(time, 时间框_切换时间, "切换时间");
     static const char* const kDayNames[] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
     for (int d = 0; d < 7; ++d) {
         QCheckBox* day = Make<QCheckBox>(分组框_定时切换, (Text("选择框_") + kDayNames[d]).c_str(),
-                                         {158 + d * 30, 24, 30, 20});
-        day->setText(U(kDays[d]));
-        day->setAccessibleName(U(kDayNames[d]));
+                                         {8 + d * 52, 52, 48, 20});
+        day->setText(U(kDayNames[d]));
         选择框_星期[static_cast<size_t>(d)] = day;
         connect(day, &QCheckBox::toggled, this, [this] { SaveSchedule(); });
     }
-    按钮_关闭 = Button(this, "按钮_关闭", "关闭", {318, 332, 70, 24});
+    按钮_关闭 = Button(this, "按钮_关闭", "关闭", {318, 358, 70, 24});
 
     connect(列表框_方案, &QListWidget::currentRowChanged, this, [this] { ShowSelected(); });
     connect(按钮_上移, &QPushButton::clicked, this, [this] { MoveSelected(true); });
@@ -83,13 +82,14 @@ PlansWindow::PlansWindow(Platform& platform, QWidget* mainWindow, PlanEditor& ed
     connect(按钮_删除, &QPushButton::clicked, this, [this] { RemoveSelected(); });
     connect(按钮_关闭, &QPushButton::clicked, this, [this] { close(); });
     connect(选择框_按时切换, &QCheckBox::toggled, this, [this](bool on) {
-        // A schedule switched on starts as workdays when no day is chosen.
+        // A schedule switched on starts as workdays at 08:00 when no day is chosen.
         if (on && !filling_ &&
             std::none_of(选择框_星期.begin(), 选择框_星期.end(),
                          [](QCheckBox* b) { return b->isChecked(); })) {
             filling_ = true;
             for (int d = 0; d < 5; ++d)
                 选择框_星期[static_cast<size_t>(d)]->setChecked(true);
+            时间框_切换时间->setTime(QTime(8, 0));
             filling_ = false;
         }
         SaveSchedule();
