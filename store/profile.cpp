@@ -276,6 +276,24 @@ bool WriteProfileValues(const Text& path, const std::vector<ProfileWrite>& write
     });
 }
 
+bool ChangeProfile(const Text& path, const TextList& removed,
+                   const std::vector<ProfileWrite>& writes, Access access) {
+    return Modify(path, access, [&](Document& d) {
+        Change change = Change::None;
+        for (const Text& raw : removed) {
+            const Text section = Argument(raw);
+            if (!section.empty() && RemoveSection(d, section)) change = Change::Made;
+        }
+        for (const auto& [rawSection, rawKey, value] : writes) {
+            const Text section = Argument(rawSection), key = Argument(rawKey);
+            if (section.empty() || key.empty()) continue;
+            if (!SetValue(d, section, key, value)) return Change::Failed;
+            change = Change::Made;
+        }
+        return change;
+    });
+}
+
 Text ProfileSectionKey(const Text& name) {
     return LowerAscii(Argument(name));
 }

@@ -49,4 +49,9 @@ bool WriteProfileValues(const Text& path, const std::vector<ProfileWrite>& write
 constexpr size_t kMaxProfileValue = 10239;
 constexpr size_t kSectionListBuffer = 204800;
 
+// Removes the sections, then makes the writes, in one replacement of the file: what a reader
+// or a crash finds is the file before or after all of it.
+bool ChangeProfile(const Text& path, const TextList& removed,
+                   const std::vector<ProfileWrite>& writes, Access access = Access::AsBefore);
+
 } // namespace zv

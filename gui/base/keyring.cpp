@@ -112,19 +112,20 @@ Text RememberedPassword(const Text& account) {
     return password;
 }
 
-void RememberPassword(const Text& account, const Text& previousAccount, const Text& password) {
+bool RememberPassword(const Text& account, const Text& previousAccount, const Text& password) {
     if (!account.empty() && keyring::Write(account, password) == keyring::Result::kDone) {
-        WriteSetting(keys::kPassword, "");
         if (!previousAccount.empty() && previousAccount != account)
             keyring::Remove(previousAccount);
-        return;
+        // A scramble left in the file would be read before the keyring.
+        return ReadSetting(keys::kPassword).empty() || WriteSetting(keys::kPassword, "");
     }
-    WriteSetting(keys::kPassword, ScramblePassword(password));
+    return WriteSetting(keys::kPassword, ScramblePassword(password));
 }
 
-void ForgetPassword(const Text& account) {
-    WriteSetting(keys::kPassword, "");
+bool ForgetPassword(const Text& account) {
+    const bool cleared = WriteSetting(keys::kPassword, "");
     if (!account.empty()) keyring::Remove(account);
+    return cleared;
 }
 
 bool PasswordKeptInFile() {
