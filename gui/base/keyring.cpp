@@ -82,8 +82,10 @@ keyring::Result keyring::Read(const Text& account, Text& password) {
     const Result r = Outcome(
         Mod().read(names::kApplicationId, ToQ(account).toUtf8().constData(), &out, kWaitMs));
     if (out) {
-        password = FromQ(QString::fromUtf8(out));
-        Mod().release(out);
+        QString text = QString::fromUtf8(out);
+        password = FromQ(text);
+        text.fill(QChar(0));
+        Mod().release(out); // wipes it
     }
     return r;
 }

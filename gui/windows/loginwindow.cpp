@@ -149,7 +149,10 @@ void LoginWindow::Open(const Text& account, const std::function<void()>& shown) 
     if (ReadSetting(keys::kRemember) == "1" && (account.empty() || account == remembered)) {
         选择框_记住密码->setChecked(true);
         编辑框_用户->setText(ToQ(remembered));
-        编辑框_密码->setText(ToQ(RememberedPassword(remembered)));
+        Text password = RememberedPassword(remembered);
+        编辑框_密码->setText(ToQ(password));
+        Wipe(password); // the box holds it now, and nothing else
+
     } else {
         编辑框_用户->setText(ToQ(account.empty() ? remembered : account));
     }
