@@ -286,6 +286,24 @@ bool RewriteProfileSections(const Text& path, const TextList& removed,
     });
 }
 
+bool ChangeProfile(const Text& path, const TextList& removed,
+                   const std::vector<ProfileWrite>& writes, Access access) {
+    return Modify(path, access, [&](Document& d) {
+        Change change = Change::None;
+        for (const Text& raw : removed) {
+            const Text section = Argument(raw);
+            if (!section.empty() && RemoveSection(d, section)) change = Change::Made;
+        }
+        for (const auto& [rawSection, rawKey, value] : writes) {
+            const Text section = Argument(rawSection), key = Argument(rawKey);
+            if (section.empty() || key.empty()) continue;
+            if (!SetValue(d, section, key, value)) return Change::Failed;
+            change = Change::Made;
+        }
+        return change;
+    });
+}
+
 Text ProfileSectionKey(const Text& name) {
     return LowerAscii(Argument(name));
 }

@@ -54,4 +54,9 @@ bool RewriteProfileSections(const Text& path, const TextList& removed,
 constexpr size_t kMaxProfileValue = 10239;
 constexpr size_t kSectionListBuffer = 204800;
 
+// Removes the sections, then makes the writes, in one replacement of the file: what a reader
+// or a crash finds is the file before or after all of it.
+bool ChangeProfile(const Text& path, const TextList& removed,
+                   const std::vector<ProfileWrite>& writes, Access access = Access::AsBefore);
+
 } // namespace zv

@@ -230,14 +230,14 @@ bool SameKey(SettingKey a, SettingKey b) {
 }
 } // namespace
 
-void WriteSetting(SettingKey k, const Text& value) {
+bool WriteSetting(SettingKey k, const Text& value) {
     // The installation's texts are never written, wherever the file is.
-    if (k.source == SettingSource::kInstallation) return;
+    if (k.source == SettingSource::kInstallation) return false;
     // Once the file holds a remembered password, only its owner may read it.
     const bool secret =
         SameKey(k, keys::kPassword) ? !value.empty() : !ReadSetting(keys::kPassword).empty();
-    WriteProfileValue(Proc().settingsPath, k.section, k.key, value,
-                      secret ? Access::OwnerOnly : Access::AsBefore);
+    return WriteProfileValue(Proc().settingsPath, k.section, k.key, value,
+                             secret ? Access::OwnerOnly : Access::AsBefore);
 }
 
 namespace {

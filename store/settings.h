@@ -78,7 +78,8 @@ extern const char* const kDefaultSiteHost;
 Text ReadSetting(SettingKey key);
 // The leading integer of the value, kept within the range of an int; 0 for anything else.
 int ReadIntSetting(SettingKey key);
-void WriteSetting(SettingKey key, const Text& value);
+// False when the file could not be written (it holds what it held).
+bool WriteSetting(SettingKey key, const Text& value);
 
 // Two alphabet characters per byte, the second carrying a random key 0..5.
 Text ScramblePassword(const Text& password);
