@@ -2,6 +2,7 @@
 
 #include "gui/base/platform.h"
 #include "gui/base/qtext.h"
+#include "gui/base/sessionbus.h"
 #include "store/settings.h"
 
 #include <dlfcn.h>

@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <memory>
-#include <sys/stat.h>
 
 namespace zv {
 
@@ -178,14 +177,6 @@ void UseQtTranslation() {
 
 DesktopPlatform::DesktopPlatform() = default;
 DesktopPlatform::~DesktopPlatform() = default;
-
-bool SessionBusNamed() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS")) return *address != '\0';
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st;
-    return runtime && *runtime && ::stat((Text(runtime) + "/bus").c_str(), &st) == 0 &&
-           S_ISSOCK(st.st_mode);
-}
 
 bool DesktopPlatform::TrayAvailable() const {
     return tray_ && QSystemTrayIcon::isSystemTrayAvailable();

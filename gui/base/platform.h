@@ -2,6 +2,7 @@
 // through here, so tests can answer them.
 #pragma once
 
+#include "gui/base/notice.h"
 #include "net/text.h"
 
 #include <QPointer>
@@ -16,16 +17,6 @@ class QWidget;
 namespace zv {
 
 class Notifier;
-
-// A notice on the desktop.
-struct Notice {
-    Text title;
-    Text text;
-    Text actionCaption;              // a button on the notice, when action is set
-    std::function<void()> action;    // run by the button
-    std::function<void()> activated; // run by a click on the notice itself
-    std::function<void()> unseen;    // run when the desktop could not show it after all
-};
 
 // Answers of a message box.
 enum MessageAnswer { kOk = 0, kCancel = 1, kAbort = 2, kRetry = 3, kIgnore = 4, kYes = 5, kNo = 6 };
@@ -117,10 +108,6 @@ class DesktopPlatform : public Platform {
 // Opens an address in the default browser; when none can be opened, says so and shows the
 // address to copy.
 void OpenInBrowser(Platform& platform, const Text& url);
-
-// A session bus to ask, found without connecting (nor starting one): the address in the
-// environment, or the user bus socket that systemd keeps in the runtime folder.
-bool SessionBusNamed();
 
 // Qt's own texts (standard dialogs, their buttons, the edit boxes' menus) in the person's
 // language, from Qt's translations folder, when a translation is installed there.
