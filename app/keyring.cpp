@@ -130,7 +130,13 @@ __attribute__((visibility("default"))) int zv_keyring_read(const char* service, 
     job->setKey(QString::fromUtf8(account));
     QString text;
     const Result r = Run(job, timeoutMs, [&text, job] { text = job->textData(); });
-    if (r == kDone) *out = strdup(text.toUtf8().constData());
+    if (r == kDone) {
+        QByteArray utf8 = text.toUtf8();
+        *out = strdup(utf8.constData());
+        // The copies this side made go as soon as the caller has its own.
+        explicit_bzero(utf8.data(), static_cast<size_t>(utf8.size()));
+        text.fill(QChar(0));
+    }
     return r;
 }
 
@@ -150,7 +156,9 @@ __attribute__((visibility("default"))) int zv_keyring_remove(const char* service
     return r == kNotFound ? kDone : r;
 }
 
+// Wipes the password before the memory goes back.
 __attribute__((visibility("default"))) void zv_keyring_free(char* p) {
+    if (p) explicit_bzero(p, std::strlen(p));
     std::free(p);
 }
 

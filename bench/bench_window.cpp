@@ -91,6 +91,9 @@ class NoPlatform : public Platform {
     bool OpenUrl(const Text&) override { return true; }
     Text OpenFileName(QWidget*, const Text&, const Text&) override { return {}; }
     Text SaveFileName(QWidget*, const Text&, const Text&, const Text&) override { return {}; }
+    std::optional<QString> AskText(QWidget*, const Text&, const Text&, const QString&) override {
+        return std::nullopt;
+    }
     void EndProgram() override {}
     bool Ending() const override { return false; }
     bool CanNotify() override { return false; }

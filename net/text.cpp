@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstring>
 
 namespace zv {
 
@@ -154,6 +155,11 @@ Text TrimSpaces(std::string_view text) {
             break;
     }
     return Text(text.substr(b, e - b));
+}
+
+void Wipe(Text& secret) {
+    explicit_bzero(secret.data(), secret.size());
+    secret.clear();
 }
 
 Text BytesToText(std::string_view bytes) {

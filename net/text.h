@@ -32,6 +32,10 @@ std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " \
 // Half-width spaces and the full-width space (A1 A1) at both ends; tabs and other blanks stay.
 Text TrimSpaces(std::string_view text);
 
+// Overwrites the text's bytes with zeros before it is emptied: a password read from the keyring
+// does not stay in freed memory.
+void Wipe(Text& secret);
+
 // The bytes up to the first zero byte.
 Text BytesToText(std::string_view bytes);
 

@@ -63,16 +63,16 @@ long long LowBalanceThreshold() {
     return value.empty() ? kDefaultLowBalance : ParseAmount(value).value_or(kDefaultLowBalance);
 }
 
-void WriteLowBalanceThreshold(long long fen) {
-    WriteSetting(keys::kLowBalance, fen > 0 ? FormatAmount(fen) : "0");
+bool WriteLowBalanceThreshold(long long fen) {
+    return WriteSetting(keys::kLowBalance, fen > 0 ? FormatAmount(fen) : "0");
 }
 
 long long LowDaysThreshold() {
     return ParseDays(ReadSetting(keys::kLowDays)).value_or(0);
 }
 
-void WriteLowDaysThreshold(long long days) {
-    WriteSetting(keys::kLowDays, FromNumber(days > 0 ? days : 0));
+bool WriteLowDaysThreshold(long long days) {
+    return WriteSetting(keys::kLowDays, FromNumber(days > 0 ? days : 0));
 }
 
 std::optional<long long> ParseDays(std::string_view typed) {

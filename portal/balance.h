@@ -24,13 +24,13 @@ Text FormatAmount(long long fen);
 // 0 turns the watch off.
 inline constexpr long long kDefaultLowBalance = 500;
 long long LowBalanceThreshold();
-void WriteLowBalanceThreshold(long long fen);
+bool WriteLowBalanceThreshold(long long fen);
 
 // The days under which the client warns too, by what the balance will last: 0 (off) when the
 // setting is missing or not a number of days.
 inline constexpr long long kMaxLowDays = 3650;
 long long LowDaysThreshold();
-void WriteLowDaysThreshold(long long days);
+bool WriteLowDaysThreshold(long long days);
 // Days as typed: digits only, blanks around allowed, at most kMaxLowDays. Anything else: nothing.
 std::optional<long long> ParseDays(std::string_view typed);
 

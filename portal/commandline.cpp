@@ -28,6 +28,7 @@ constexpr Option kOptions[] = {
     {"-h", "--help", Command::kHelp},     {"-v", "--version", Command::kVersion},
     {"", "--balance", Command::kBalance}, {"", "--forwarding", Command::kForwarding},
     {"", "--dial", Command::kDial, true}, {"", "--self-test", Command::kSelfTest},
+    {"", "--plan", Command::kPlan, true},
 };
 
 enum class QtOption { kNone, kAlone, kWithValue };
@@ -69,6 +70,8 @@ const char* VerbMethod(Command command) {
         return "Dial";
     case Command::kSelfTest:
         return "SelfTest";
+    case Command::kPlan:
+        return "SwitchPlan";
     default:
         return nullptr;
     }
@@ -131,8 +134,8 @@ CommandLine ParseCommandLine(const TextList& arguments) {
 Text HelpText(const Text& program) {
     const Text indent = "      " + program;
     return "用法：" + program + " [/free] [tel:号码 | callto:号码]\n" + indent +
-           " --balance | --forwarding | --dial 号码 | --self-test [--json]\n" + indent +
-           " -h | --help\n" + indent +
+           " --balance | --forwarding | --dial 号码 | --self-test | --plan 方案名 [--json]\n" +
+           indent + " -h | --help\n" + indent +
            " -v | --version\n"
            "\n"
            "Zorvane 一号通客户端：在线拨打回拨电话，查看余额与赠送通话时间，管理转接号码与\n"
@@ -147,6 +150,7 @@ Text HelpText(const Text& program) {
            "  --forwarding           最近一次刷新读到的转接号码和呼转设置\n"
            "  --dial 号码            请客户端拨打该号码（客户端先询问），显示拨打结果\n"
            "  --self-test            检查门户页面中客户端所需的内容是否都还找得到\n"
+           "  --plan 方案名          切换到该呼转方案：客户端先列出要做的更改，确认后切换\n"
            "  --json                 以 JSON 显示回答\n"
            "\n"
            "  -h, --help             显示本帮助并退出\n"
@@ -161,8 +165,8 @@ Text HelpText(const Text& program) {
 Text ShortUsage(const Text& program, const Text& problem) {
     return program + "：无法识别的参数“" + problem + "”\n" + "用法：" + program +
            " [/free] [tel:号码 | callto:号码] 或 " + program +
-           " --balance | --forwarding | --dial 号码 | --self-test [--json]；详见 " + program +
-           " --help\n";
+           " --balance | --forwarding | --dial 号码 | --self-test | --plan 方案名 [--json]；详见 " +
+           program + " --help\n";
 }
 
 } // namespace zv

@@ -2,6 +2,7 @@
 
 #include "net/charset.h"
 #include "portal/account.h"
+#include "portal/forwardplan.h"
 #include "portal/operations.h"
 #include "store/readings.h"
 

@@ -85,24 +85,6 @@ Text OptionsBody(const Text& id, const ForwardingOptions& o) {
                      {"ringId", FromNumber(o.ringId)}});
 }
 
-const std::vector<OptionField>& OptionFields() {
-    using O = AccountOverview;
-    static const std::vector<OptionField> fields = {
-        {"transType", {{"顺序接听", 1}, {"同时振铃", 2}}, &O::transferType},
-        {"transCallerType", {{"真实主叫", 1}, {"Zorvane号码", 0}}, &O::callerDisplay},
-        {"ringType", {{"原号码彩铃", 1}, {"Zorvane号码彩铃", 0}}, &O::ringbackMode},
-        {"ringMode", {{"默认彩铃", 1}, {"Zorvane彩铃类型", 0}}, &O::ringToneType},
-        {"forbidFlag", {{"正常接听状态", 1}, {"免打扰状态", 0}}, &O::answerMode},
-        {"isMsg", {{"是", 1}, {"否", 0}}},
-        {"ringId",
-         {{"zrv_SetBotherVox1.pcm", 1},
-          {"zrv_SetBotherVox2.pcm", 2},
-          {"zrv_SetBotherVox3.pcm", 3},
-          {"zrv_SetBotherVox4.pcm", 4}}},
-    };
-    return fields;
-}
-
 PortalResult SubmitOptions(const Text& host, const Text& id, const ForwardingOptions& o) {
     return NoteOperation("options", JudgedReply(Post(host, paths::kSetting, OptionsBody(id, o)),
                                                 "设置基本参数成功"));

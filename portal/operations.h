@@ -30,16 +30,9 @@ PortalResult RemoveForwardingNumber(const Text& host, const Text& id);
 // Forwarding options, in the order of the body; -1 for a list with nothing selected.
 struct ForwardingOptions {
     int transType, transCallerType, ringType, ringMode, forbidFlag, isMsg, ringId;
+    bool operator==(const ForwardingOptions&) const = default;
 };
 Text OptionsBody(const Text& customerId, const ForwardingOptions& o);
-// What each option offers, in the order of the body: the word the settings tab shows and the
-// value it sends (UTF-8 words), and where the account page shows the option in force.
-struct OptionField {
-    const char* name; // the body's field
-    std::vector<std::pair<const char*, int>> choices;
-    Text AccountOverview::*shown = nullptr; // nothing for an option the account page omits
-};
-const std::vector<OptionField>& OptionFields();
 PortalResult SubmitOptions(const Text& host, const Text& customerId, const ForwardingOptions& o);
 
 Text BlacklistBody(int type, const Text& start, const Text& end, const Text& memo);

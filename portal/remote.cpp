@@ -190,15 +190,32 @@ int ExitStatusOf(DialOutcome outcome) {
 }
 
 VerbFailure VerbFailureOf(Reached reached, const Text& error, const Text& detail,
-                          const Text& number) {
+                          const Text& value) {
     if (reached == Reached::kNoClient) return {kExitNoClient, "no-client", "没有正在运行的客户端"};
     if (reached == Reached::kNoAnswer)
         return {kExitFailure, "no-answer", "正在运行的客户端没有应答"};
     if (error == errors::kNotSignedIn) return {kExitNotSignedIn, "not-signed-in", "客户端尚未登录"};
     if (error == errors::kBadNumber)
-        return {kExitFailure, "bad-number", "无法拨打“" + number + "”：" + detail};
+        return {kExitFailure, "bad-number", "无法拨打“" + value + "”：" + detail};
+    if (error == errors::kNoSuchPlan)
+        return {kExitFailure, "no-such-plan", "没有名为“" + value + "”的呼转方案"};
     if (error == errors::kBusy) return {kExitFailure, "busy", "客户端正忙：" + detail};
     return {kExitFailure, "failed", error + "：" + detail};
+}
+
+Text PlanOutput(const Text& name, const Text& outcome, bool json) {
+    if (json)
+        return "{\"plan\":" + JsonString(name) + ",\"outcome\":" + JsonString(outcome) + "}\n";
+    if (outcome == "switched") return "已切换到呼转方案“" + name + "”。\n";
+    if (outcome == "declined" || outcome == "cancelled")
+        return "没有切换到呼转方案“" + name + "”：已取消。\n";
+    if (outcome == "unknown")
+        return "切换到呼转方案“" + name + "”的结果未知，请在客户端中刷新后查看。\n";
+    return "切换到呼转方案“" + name + "”失败。\n";
+}
+
+int PlanExitStatus(const Text& outcome) {
+    return outcome == "switched" ? kExitOk : kExitFailure;
 }
 
 Text JsonString(const Text& s) {

@@ -66,6 +66,7 @@ inline constexpr const char* kNotSignedIn = "com.zorvane.Client1.Error.NotSigned
 inline constexpr const char* kBusy = "com.zorvane.Client1.Error.Busy";
 inline constexpr const char* kBadNumber = "com.zorvane.Client1.Error.BadNumber";
 inline constexpr const char* kEnded = "com.zorvane.Client1.Error.Ended";
+inline constexpr const char* kNoSuchPlan = "com.zorvane.Client1.Error.NoSuchPlan";
 inline constexpr const char* kUnknownMethod = "org.freedesktop.DBus.Error.UnknownMethod";
 inline constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
 } // namespace errors
@@ -74,13 +75,19 @@ inline constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidA
 // was none, or it did not answer in time.
 enum class Reached { kAnswered, kNoClient, kNoAnswer };
 // A verb that got no value: its exit status, the code its JSON error carries and what it says
-// (UTF-8). error is the error's name, detail its text, number the number of "--dial".
+// (UTF-8). error is the error's name, detail its text, value the number of "--dial" or the
+// plan of "--plan".
 struct VerbFailure {
     int status;
     Text code, message;
 };
 VerbFailure VerbFailureOf(Reached reached, const Text& error, const Text& detail,
-                          const Text& number);
+                          const Text& value);
+
+// What "--plan NAME" prints of the switch's outcome ("switched", "declined", "cancelled",
+// "failed", "unknown"), and its exit status: 0 when switched.
+Text PlanOutput(const Text& name, const Text& outcome, bool json);
+int PlanExitStatus(const Text& outcome);
 
 // A JSON string literal of a UTF-8 text.
 Text JsonString(const Text& utf8);

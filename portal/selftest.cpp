@@ -4,6 +4,7 @@
 #include "net/scrape.h"
 #include "portal/account.h"
 #include "portal/endpoints.h"
+#include "portal/forwardplan.h"
 #include "portal/journal.h"
 #include "portal/operations.h"
 
@@ -69,8 +70,9 @@ TextList CheckPages(const Text& mainBody, const Text& forwardingPage) {
         bool present = false;
         const Text value = TextBetween(mainBody, field->left, field->right, &present);
         if (!present) continue; // already told
-        const bool offered = std::any_of(option.choices.begin(), option.choices.end(),
-                                         [&](const auto& c) { return Gbk(c.first) == value; });
+        const bool offered =
+            std::any_of(option.choices.begin(), option.choices.end(),
+                        [&](const OptionChoice& c) { return Gbk(c.caption) == value; });
         if (!offered)
             findings.push_back(Gbk(kMainPage + "中" + Quoted(field->name) + "是“") +
                                Excerpt(value) + Gbk("”，设置中没有这一项"));

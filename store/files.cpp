@@ -185,9 +185,24 @@ mode_t CurrentUmask() {
 
 } // namespace
 
+namespace {
+std::function<bool(const Text&)>& WriteFailure() {
+    static std::function<bool(const Text&)> fails;
+    return fails;
+}
+} // namespace
+
+void SetWriteFailure(std::function<bool(const Text& path)> fails) {
+    WriteFailure() = std::move(fails);
+}
+
 bool ReplaceFile(const Text& rawPath, const Text& bytes, Access access) {
     const Text path = ThroughLinks(rawPath);
     if (path.empty()) return false;
+    if (WriteFailure() && WriteFailure()(path)) {
+        errno = ENOSPC;
+        return false;
+    }
     mode_t mode = 0600;
     struct stat old;
     if (::stat(path.c_str(), &old) == 0) {

@@ -5,6 +5,7 @@
 #include "net/text.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace zv {
 
@@ -20,6 +21,10 @@ enum class Access { AsBefore, OwnerOnly, Shared };
 // permission bit is read-only: false, and it keeps every byte and its mode. Temporary files of
 // the same file that a killed writer left behind are removed.
 bool ReplaceFile(const Text& path, const Text& bytes, Access access = Access::AsBefore);
+
+// For tests: a disk that takes no more. While set, a replacement of a file for which it answers
+// true fails before anything is written, as on a full disk; nullptr ends it.
+void SetWriteFailure(std::function<bool(const Text& path)> fails);
 
 // The whole content of a regular file of at most limit bytes; false (and nothing) otherwise.
 bool ReadRegularFile(const Text& path, Text& out, size_t limit = static_cast<size_t>(-1));

@@ -51,11 +51,27 @@ inline constexpr const char* kNumber = "phonenumber";
 inline constexpr const char* kQq = "QQ";
 } // namespace contact
 
+// A forwarding plan is a section "plan1", "plan2", ... in the person's order, with these keys
+// (a number and a memo for each place from 1, the options by the options form's field names);
+// the section "state" keeps the active plan and how far the schedules were watched.
+namespace plan {
+inline constexpr const char* kSectionPrefix = "plan";
+inline constexpr const char* kName = "name";
+inline constexpr const char* kNumber = "number";
+inline constexpr const char* kMemo = "memo";
+inline constexpr const char* kDays = "days";
+inline constexpr const char* kTime = "time";
+inline constexpr const char* kStateSection = "state";
+inline constexpr const char* kActive = "active";
+inline constexpr const char* kWatched = "watched";
+} // namespace plan
+
 namespace names {
 inline constexpr const char* kSettingsFile = "config.ini";
 inline constexpr const char* kPhoneBookFile = "phonebook.dat";
 inline constexpr const char* kCallHistoryFile = "callhistory.dat";
 inline constexpr const char* kReadingsFile = "readings.dat";
+inline constexpr const char* kPlansFile = "forwardplans.dat";
 inline constexpr const char* kSkinsFolder = "Skins";
 inline constexpr const char* kBannerFile = "gonggao.png";
 inline constexpr const char* kSkinLibrary = "Skin.so";

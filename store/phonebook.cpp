@@ -12,14 +12,16 @@ std::vector<Contact> PhoneBook::List() const {
     return out;
 }
 
-void PhoneBook::Store(const Text& name, const Text& number, const Text& qq,
+bool PhoneBook::Store(const Text& name, const Text& number, const Text& qq,
                       const Text& underEdit) const {
-    if (!underEdit.empty() && underEdit != TrimSpaces(name)) DeleteProfileSection(path_, underEdit);
-    WriteProfileValues(path_, {{name, contact::kNumber, number}, {name, contact::kQq, qq}});
+    TextList removed;
+    if (!underEdit.empty() && underEdit != TrimSpaces(name)) removed.push_back(underEdit);
+    return ChangeProfile(path_, removed,
+                         {{name, contact::kNumber, number}, {name, contact::kQq, qq}});
 }
 
-void PhoneBook::Remove(const Text& name) const {
-    DeleteProfileSection(path_, name);
+bool PhoneBook::Remove(const Text& name) const {
+    return DeleteProfileSection(path_, name);
 }
 
 bool PhoneBook::Import(ImportPlan plan) const {

@@ -17,10 +17,11 @@ class PhoneBook {
     // All contacts in file order, number and QQ trimmed.
     std::vector<Contact> List() const;
     // Writes the contact. underEdit names the contact being edited (empty when adding): when
-    // it is another name than the one written, that contact is removed first.
-    void Store(const Text& name, const Text& number, const Text& qq,
+    // it is another name than the one written, that contact is removed, in the same replacement
+    // of the file. False when the file could not be written (it holds what it held).
+    bool Store(const Text& name, const Text& number, const Text& qq,
                const Text& underEdit = {}) const;
-    void Remove(const Text& name) const;
+    bool Remove(const Text& name) const;
     // Writes the plan's contacts in one replacement of the file: the number of each, and its
     // QQ number where the plan has one, so an existing contact keeps its QQ number and place.
     // False when the file could not be written.

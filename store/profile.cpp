@@ -262,10 +262,38 @@ bool WriteProfileValues(const Text& path, const std::vector<ProfileWrite>& write
     case Appended::No:
         break;
     }
-    return Modify(path, access, [&writes](Document& d) {
+    return RewriteProfileSections(path, {}, writes, access);
+}
+
+bool RewriteProfileSections(const Text& path, const TextList& removed,
+                            const std::vector<ProfileWrite>& writes, Access access) {
+    return Modify(path, access, [&](Document& d) {
+        Change change = Change::None;
+        for (const Text& rawSection : removed) {
+            const Text section = Argument(rawSection);
+            while (!section.empty() && RemoveSection(d, section))
+                change = Change::Made;
+        }
         d.sections.reserve(d.sections.size() + writes.size());
         d.index.Reserve(d.sections, d.sections.size() + writes.size());
+        for (const auto& [rawSection, rawKey, value] : writes) {
+            const Text section = Argument(rawSection), key = Argument(rawKey);
+            if (section.empty() || key.empty()) continue;
+            if (!SetValue(d, section, key, value)) return Change::Failed;
+            change = Change::Made;
+        }
+        return change;
+    });
+}
+
+bool ChangeProfile(const Text& path, const TextList& removed,
+                   const std::vector<ProfileWrite>& writes, Access access) {
+    return Modify(path, access, [&](Document& d) {
         Change change = Change::None;
+        for (const Text& raw : removed) {
+            const Text section = Argument(raw);
+            if (!section.empty() && RemoveSection(d, section)) change = Change::Made;
+        }
         for (const auto& [rawSection, rawKey, value] : writes) {
             const Text section = Argument(rawSection), key = Argument(rawKey);
             if (section.empty() || key.empty()) continue;

@@ -45,8 +45,18 @@ Text ProfileSectionKey(const Text& name);
 using ProfileWrite = std::tuple<Text, Text, Text>;
 bool WriteProfileValues(const Text& path, const std::vector<ProfileWrite>& writes,
                         Access access = Access::AsBefore);
+// Removes every section of the names given, then makes the writes, in one replacement of the
+// file: a set of sections rewritten whole, in a new order too.
+bool RewriteProfileSections(const Text& path, const TextList& removed,
+                            const std::vector<ProfileWrite>& writes,
+                            Access access = Access::AsBefore);
 
 constexpr size_t kMaxProfileValue = 10239;
 constexpr size_t kSectionListBuffer = 204800;
+
+// Removes the sections, then makes the writes, in one replacement of the file: what a reader
+// or a crash finds is the file before or after all of it.
+bool ChangeProfile(const Text& path, const TextList& removed,
+                   const std::vector<ProfileWrite>& writes, Access access = Access::AsBefore);
 
 } // namespace zv

@@ -105,6 +105,7 @@ Process PortableFiles(const Text& dir) {
     p.phoneBookPath = p.programDir + "/" + names::kPhoneBookFile;
     p.callHistoryPath = p.programDir + "/" + names::kCallHistoryFile;
     p.readingsPath = p.programDir + "/" + names::kReadingsFile;
+    p.plansPath = p.programDir + "/" + names::kPlansFile;
     p.skinsFolder = p.programDir + "/" + names::kSkinsFolder + "/";
     p.bannerPath = p.skinsFolder + names::kBannerFile;
     return p;
@@ -147,6 +148,7 @@ Process LocateFiles(const Text& exeDir, const EnvLookup& env, const WritableChec
     const Text skins = userData + "/" + names::kSkinsFolder;
     p.settingsPath = config + "/" + names::kSettingsFile;
     p.phoneBookPath = userData + "/" + names::kPhoneBookFile;
+    p.plansPath = userData + "/" + names::kPlansFile;
     p.callHistoryPath = state + "/" + names::kCallHistoryFile;
     p.readingsPath = state + "/" + names::kReadingsFile;
     p.earlierPhoneBookPath = config + "/" + names::kPhoneBookFile;
@@ -187,7 +189,8 @@ void UseFiles(const Process& files) {
     if (!files.installed) return;
     p.phoneBookPath = Moved(files.earlierPhoneBookPath, files.phoneBookPath);
     p.callHistoryPath = Moved(files.earlierCallHistoryPath, files.callHistoryPath);
-    for (const Text& file : {p.settingsPath, p.phoneBookPath, p.callHistoryPath, p.readingsPath}) {
+    for (const Text& file :
+         {p.settingsPath, p.phoneBookPath, p.callHistoryPath, p.readingsPath, p.plansPath}) {
         struct stat st;
         if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
             (st.st_mode & 077) != 0)
@@ -227,14 +230,14 @@ bool SameKey(SettingKey a, SettingKey b) {
 }
 } // namespace
 
-void WriteSetting(SettingKey k, const Text& value) {
+bool WriteSetting(SettingKey k, const Text& value) {
     // The installation's texts are never written, wherever the file is.
-    if (k.source == SettingSource::kInstallation) return;
+    if (k.source == SettingSource::kInstallation) return false;
     // Once the file holds a remembered password, only its owner may read it.
     const bool secret =
         SameKey(k, keys::kPassword) ? !value.empty() : !ReadSetting(keys::kPassword).empty();
-    WriteProfileValue(Proc().settingsPath, k.section, k.key, value,
-                      secret ? Access::OwnerOnly : Access::AsBefore);
+    return WriteProfileValue(Proc().settingsPath, k.section, k.key, value,
+                             secret ? Access::OwnerOnly : Access::AsBefore);
 }
 
 namespace {

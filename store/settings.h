@@ -18,6 +18,7 @@ struct Process {
     Text phoneBookPath;   // phonebook.dat: the user's data
     Text callHistoryPath; // callhistory.dat: the user's history
     Text readingsPath;    // readings.dat: the balance as read, beside the call history
+    Text plansPath;       // the forwarding plans, beside the phone book
     Text skinsFolder;     // the shipped Skins/, with the trailing "/"
     Text bannerPath;      // the login window's banner
     bool installed = false;
@@ -77,7 +78,8 @@ extern const char* const kDefaultSiteHost;
 Text ReadSetting(SettingKey key);
 // The leading integer of the value, kept within the range of an int; 0 for anything else.
 int ReadIntSetting(SettingKey key);
-void WriteSetting(SettingKey key, const Text& value);
+// False when the file could not be written (it holds what it held).
+bool WriteSetting(SettingKey key, const Text& value);
 
 // Two alphabet characters per byte, the second carrying a random key 0..5.
 Text ScramblePassword(const Text& password);

@@ -38,6 +38,10 @@ TEST(CommandLine, EachArgumentListGivesItsCommand) {
         {{"--dial", "0571-88776655"}, Command::kDial, "", "0571-88776655"},
         {{"--dial", "-5", "--json"}, Command::kDial, "", "-5", true}, // the number is no option
         {{"--self-test", "-platform", "offscreen"}, Command::kSelfTest, ""},
+        {{"--plan", "家里"}, Command::kPlan, "", "家里"},
+        {{"--plan", "-x", "--json"}, Command::kPlan, "", "-x", true}, // the name is no option
+        {{"--plan"}, Command::kBadUsage, "--plan"},
+        {{"--dial", "1", "--plan", "家里"}, Command::kBadUsage, "--plan"},
         {{"--dial"}, Command::kBadUsage, "--dial"},
         {{"--balance", "--forwarding"}, Command::kBadUsage, "--forwarding"},
         {{"--balance", "--balance"}, Command::kBadUsage, "--balance"},
@@ -71,9 +75,9 @@ TEST(CommandLine, EachArgumentListGivesItsCommand) {
 
 TEST(CommandLine, TheUsageNamesTheProgramAndTheOptions) {
     const Text help = HelpText("zorvane");
-    for (const char* part :
-         {"zorvane -h | --help", "--version", "--dial", "--balance", "--forwarding", "--self-test",
-          "--json", "tel:", "/free", "2 命令行有误", "3 没有正在运行的客户端", "4 客户端尚未登录"})
+    for (const char* part : {"zorvane -h | --help", "--version", "--dial", "--balance",
+                             "--forwarding", "--self-test", "--plan", "--json", "tel:", "/free",
+                             "2 命令行有误", "3 没有正在运行的客户端", "4 客户端尚未登录"})
         EXPECT_NE(help.find(part), Text::npos) << part;
     const Text usage = ShortUsage("zorvane", "--frob");
     EXPECT_NE(usage.find("--frob"), Text::npos);

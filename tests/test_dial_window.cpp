@@ -191,6 +191,8 @@ class FakeHost : public TabHost {
         lastOutcome = outcome;
     }
     void DialQuestionClosed() override {}
+    void ForwardingEdited() override {}
+    void OptionsSent(const ForwardingOptions&, const PortalResult&) override {}
     QWidget* HostWindow() override { return nullptr; }
 
     Text id = "777";

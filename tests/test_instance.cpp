@@ -2,6 +2,7 @@
 #include "gui/base/instance.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <atomic>
@@ -21,6 +22,18 @@
 using namespace zv;
 
 namespace {
+
+// Lets the event loop run until the condition holds; false when it did not within the time.
+template <typename Condition> bool Eventually(Condition condition, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(1);
+    }
+    return true;
+}
 
 class InstanceTest : public ::testing::Test {
   protected:
@@ -55,7 +68,8 @@ class InstanceTest : public ::testing::Test {
                            std::atomic<int>& outcome) {
         return std::thread([link, limits, &outcome] {
             SingleInstance later(limits);
-            outcome = static_cast<int>(later.Claim({{QStringLiteral("zorvane"), link}}, {}));
+            outcome =
+                static_cast<int>(later.Claim(Launch{{QStringLiteral("zorvane"), link}, {}}, {}));
         });
     }
     ino_t SocketInode() const {
@@ -72,7 +86,8 @@ constexpr SingleInstance::Limits kQuick{1500, 300, 4};
 
 TEST_F(InstanceTest, AFloodOfIdleConnectionsIsBoundedAndClosedAndAHandOverStillGetsThrough) {
     SingleInstance running(kQuick);
-    ASSERT_EQ(running.Claim({{QStringLiteral("zorvane")}}, take), SingleInstance::Claimed::kFirst);
+    ASSERT_EQ(running.Claim(Launch{{QStringLiteral("zorvane")}, {}}, take),
+              SingleInstance::Claimed::kFirst);
     for (int i = 0; i < 40; ++i)
         Idle();
     ASSERT_GT(clients.size(), 20u);
@@ -86,34 +101,39 @@ TEST_F(InstanceTest, AFloodOfIdleConnectionsIsBoundedAndClosedAndAHandOverStillG
         Idle(); // still coming
     std::atomic<int> outcome{-1};
     std::thread later = LaterStart(QStringLiteral("tel:13900000002"), kQuick, outcome);
-    QTRY_COMPARE_WITH_TIMEOUT(received.value(1), QStringLiteral("tel:13900000002"), 5000);
+    EXPECT_TRUE(Eventually([&] { return received.value(1) == QStringLiteral("tel:13900000002"); }))
+        << "waited for received.value(1)";
     later.join();
     EXPECT_EQ(outcome, static_cast<int>(SingleInstance::Claimed::kHandedOver));
     // Every idle connection is closed in the end: its other side reads the end.
-    QTRY_COMPARE_WITH_TIMEOUT(running.OpenConnections(), 0, 5000);
+    EXPECT_TRUE(Eventually([&] { return running.OpenConnections() == 0; }))
+        << "waited for running.OpenConnections()";
     for (int fd : clients) {
         char c;
-        QTRY_VERIFY_WITH_TIMEOUT(::recv(fd, &c, 1, MSG_DONTWAIT) == 0 ||
-                                     (errno != EAGAIN && errno != EWOULDBLOCK),
-                                 5000);
+        EXPECT_TRUE(Eventually([&] {
+            return ::recv(fd, &c, 1, MSG_DONTWAIT) == 0 ||
+                   (errno != EAGAIN && errno != EWOULDBLOCK);
+        })) << "a connection left open";
     }
 }
 
 TEST_F(InstanceTest, ALaterStartNeverTakesTheSocketOfAClientThatLivesButDoesNotAnswer) {
     SingleInstance running(kQuick);
-    ASSERT_EQ(running.Claim({{QStringLiteral("zorvane")}}, take), SingleInstance::Claimed::kFirst);
+    ASSERT_EQ(running.Claim(Launch{{QStringLiteral("zorvane")}, {}}, take),
+              SingleInstance::Claimed::kFirst);
     const ino_t inode = SocketInode();
     // The running client is stalled (its loop does not run) and its queue is full.
     for (int i = 0; i < 1000 && Idle(); ++i) {
     }
     SingleInstance later({500, 300, 4});
-    EXPECT_EQ(later.Claim({{QStringLiteral("zorvane"), QStringLiteral("tel:1")}}, take),
+    EXPECT_EQ(later.Claim(Launch{{QStringLiteral("zorvane"), QStringLiteral("tel:1")}, {}}, take),
               SingleInstance::Claimed::kNoAnswer);
     EXPECT_EQ(SocketInode(), inode) << "the live client's socket was replaced";
     // Once it runs again, it takes the next hand-over.
     std::atomic<int> outcome{-1};
     std::thread next = LaterStart(QStringLiteral("tel:2"), kQuick, outcome);
-    QTRY_COMPARE_WITH_TIMEOUT(received.value(1), QStringLiteral("tel:2"), 5000);
+    EXPECT_TRUE(Eventually([&] { return received.value(1) == QStringLiteral("tel:2"); }))
+        << "waited for received.value(1)";
     next.join();
     EXPECT_EQ(SocketInode(), inode);
 }
@@ -129,11 +149,12 @@ TEST_F(InstanceTest, ACrashedClientsSocketIsTakenOverAndAClientThatEndsLeavesNot
         ::close(fd);
         ::close(::open((path + ".lock").constData(), O_CREAT | O_WRONLY, 0600));
         SingleInstance running(kQuick);
-        ASSERT_EQ(running.Claim({{QStringLiteral("zorvane")}}, take),
+        ASSERT_EQ(running.Claim(Launch{{QStringLiteral("zorvane")}, {}}, take),
                   SingleInstance::Claimed::kFirst);
         std::atomic<int> outcome{-1};
         std::thread later = LaterStart(QStringLiteral("tel:3"), kQuick, outcome);
-        QTRY_COMPARE_WITH_TIMEOUT(received.value(1), QStringLiteral("tel:3"), 5000);
+        EXPECT_TRUE(Eventually([&] { return received.value(1) == QStringLiteral("tel:3"); }))
+            << "waited for received.value(1)";
         later.join();
     }
     EXPECT_EQ(::access(path.constData(), F_OK), -1) << "the socket stayed";
@@ -148,7 +169,8 @@ double CpuSeconds() {
 
 TEST_F(InstanceTest, RunningOutOfDescriptorsDoesNotSpinTheLoop) {
     SingleInstance running(kQuick);
-    ASSERT_EQ(running.Claim({{QStringLiteral("zorvane")}}, take), SingleInstance::Claimed::kFirst);
+    ASSERT_EQ(running.Claim(Launch{{QStringLiteral("zorvane")}, {}}, take),
+              SingleInstance::Claimed::kFirst);
     for (int i = 0; i < 20; ++i)
         Idle();
     // Every descriptor this process may have is taken.
@@ -169,7 +191,8 @@ TEST_F(InstanceTest, RunningOutOfDescriptorsDoesNotSpinTheLoop) {
     EXPECT_LT(used, 0.25) << "the loop was busy while no descriptor was left";
     std::atomic<int> outcome{-1};
     std::thread later = LaterStart(QStringLiteral("tel:4"), kQuick, outcome);
-    QTRY_COMPARE_WITH_TIMEOUT(received.value(1), QStringLiteral("tel:4"), 5000);
+    EXPECT_TRUE(Eventually([&] { return received.value(1) == QStringLiteral("tel:4"); }))
+        << "waited for received.value(1)";
     later.join();
 }
 

@@ -35,6 +35,7 @@ TEST_F(ShellTest, MenuItemsOpenTheSitePagesAndWindows) {
                                         QString(),
                                         U("号码选择(&R)"),
                                         U("切换账号(&C)"),
+                                        U("呼转方案(&F)"),
                                         QString(),
                                         U("通话记录(&L)"),
                                         U("余额走势(&T)..."),

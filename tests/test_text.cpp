@@ -136,6 +136,12 @@ TEST(Charset, APageConvertsWhateverOneCharacterIs) {
     EXPECT_EQ(TrimBlanks(" \t12 \t", " "), "\t12 \t");
     const std::string_view blanks = "  ";
     EXPECT_EQ(TrimBlanks(blanks).data(), blanks.data() + 2) << "a view into the text";
+    // A secret's bytes are zeros before it is emptied.
+    Text secret = "zorvane8";
+    const char* bytes = secret.data();
+    Wipe(secret);
+    EXPECT_TRUE(secret.empty());
+    EXPECT_EQ(std::string(bytes, 8), std::string(8, '\0'));
 }
 
 TEST(Url, PartsOfAnAddress) {

@@ -387,7 +387,11 @@ bool SingleInstance::Listen(const QByteArray& path) {
     return true;
 }
 
-void SingleInstance::Receive() {
+// Runs when descriptors may have run out: the sanitizer's check of a virtual table opens a
+// descriptor of its own to read memory, and would take a sound object for a broken one.
+#define ZV_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+
+ZV_NO_VPTR_CHECK void SingleInstance::Receive() {
     for (int i = 0; i < kAcceptBatch; ++i) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0) {
@@ -413,13 +417,13 @@ void SingleInstance::Receive() {
     }
 }
 
-void SingleInstance::Accepted(int fd) {
+ZV_NO_VPTR_CHECK void SingleInstance::Accepted(int fd) {
     if (static_cast<int>(connections_.size()) >= limits_.maxConnections)
         connections_.front()->Close();
     new Connection(fd, *this);
 }
 
-void SingleInstance::Pause() {
+ZV_NO_VPTR_CHECK void SingleInstance::Pause() {
     notifier_->setEnabled(false);
     QTimer::singleShot(kPauseMs, notifier_, [this] { notifier_->setEnabled(true); });
 }

@@ -2,6 +2,7 @@
 
 #include "gui/base/platform.h"
 #include "gui/base/qtext.h"
+#include "gui/base/sessionbus.h"
 #include "store/settings.h"
 
 #include <dlfcn.h>
@@ -82,8 +83,10 @@ keyring::Result keyring::Read(const Text& account, Text& password) {
     const Result r = Outcome(
         Mod().read(names::kApplicationId, ToQ(account).toUtf8().constData(), &out, kWaitMs));
     if (out) {
-        password = FromQ(QString::fromUtf8(out));
-        Mod().release(out);
+        QString text = QString::fromUtf8(out);
+        password = FromQ(text);
+        text.fill(QChar(0));
+        Mod().release(out); // wipes it
     }
     return r;
 }
@@ -112,19 +115,20 @@ Text RememberedPassword(const Text& account) {
     return password;
 }
 
-void RememberPassword(const Text& account, const Text& previousAccount, const Text& password) {
+bool RememberPassword(const Text& account, const Text& previousAccount, const Text& password) {
     if (!account.empty() && keyring::Write(account, password) == keyring::Result::kDone) {
-        WriteSetting(keys::kPassword, "");
         if (!previousAccount.empty() && previousAccount != account)
             keyring::Remove(previousAccount);
-        return;
+        // A scramble left in the file would be read before the keyring.
+        return ReadSetting(keys::kPassword).empty() || WriteSetting(keys::kPassword, "");
     }
-    WriteSetting(keys::kPassword, ScramblePassword(password));
+    return WriteSetting(keys::kPassword, ScramblePassword(password));
 }
 
-void ForgetPassword(const Text& account) {
-    WriteSetting(keys::kPassword, "");
+bool ForgetPassword(const Text& account) {
+    const bool cleared = WriteSetting(keys::kPassword, "");
     if (!account.empty()) keyring::Remove(account);
+    return cleared;
 }
 
 bool PasswordKeptInFile() {

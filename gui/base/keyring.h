@@ -25,9 +25,10 @@ Result Remove(const Text& account);
 Text RememberedPassword(const Text& account);
 // Keeps the password of the account; previousAccount is the one remembered until now, whose
 // keyring entry goes when the account changed.
-void RememberPassword(const Text& account, const Text& previousAccount, const Text& password);
+// False when neither the keyring nor the settings file could keep it.
+bool RememberPassword(const Text& account, const Text& previousAccount, const Text& password);
 // Forgets the account's password in the settings file and in the keyring.
-void ForgetPassword(const Text& account);
+bool ForgetPassword(const Text& account);
 // Whether the settings file holds the remembered password, scrambled, instead of a keyring.
 bool PasswordKeptInFile();
 

@@ -1,6 +1,7 @@
 #include "gui/base/notifier.h"
 
 #include "gui/base/qtext.h"
+#include "gui/base/sessionbus.h"
 #include "store/names.h"
 
 #include <QDBusConnection>

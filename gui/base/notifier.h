@@ -4,7 +4,7 @@
 // only when a notice is due.
 #pragma once
 
-#include "gui/base/platform.h"
+#include "gui/base/notice.h"
 
 #include <QObject>
 #include <QString>

@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
@@ -19,9 +21,9 @@
 #include <QSystemTrayIcon>
 #include <QTranslator>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <cstdlib>
 #include <memory>
-#include <sys/stat.h>
 
 namespace zv {
 
@@ -194,14 +196,6 @@ void UseQtTranslation() {
 DesktopPlatform::DesktopPlatform() = default;
 DesktopPlatform::~DesktopPlatform() = default;
 
-bool SessionBusNamed() {
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS")) return *address != '\0';
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st;
-    return runtime && *runtime && ::stat((Text(runtime) + "/bus").c_str(), &st) == 0 &&
-           S_ISSOCK(st.st_mode);
-}
-
 bool DesktopPlatform::TrayAvailable() const {
     return tray_ && QSystemTrayIcon::isSystemTrayAvailable();
 }
@@ -247,6 +241,35 @@ Text DesktopPlatform::SaveFileName(QWidget* parent, const Text& caption, const T
     dialog.selectFile(QDir::home().filePath(ToQ(suggested)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front().toUtf8().toStdString();
+}
+
+std::optional<QString> DesktopPlatform::AskText(QWidget* parent, const Text& title,
+                                                const Text& prompt, const QString& initial) {
+    if (ending_) return std::nullopt;
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("AskTextWindow"));
+    dialog.setWindowTitle(ToQ(title));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    BelongTo(&dialog, parent ? parent->window() : QApplication::activeWindow());
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(ToQ(prompt), &dialog);
+    auto* edit = new QLineEdit(initial, &dialog);
+    edit->setObjectName(QStringLiteral("编辑框_输入"));
+    edit->setMinimumWidth(240);
+    NameByLabel(label, edit);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->setObjectName(QStringLiteral("按钮组_确定取消"));
+    buttons->addButton(U("确定"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(U("取消"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    edit->selectAll();
+    edit->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return edit->text();
 }
 
 void DesktopPlatform::EndProgram() {

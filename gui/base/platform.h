@@ -2,28 +2,21 @@
 // through here, so tests can answer them.
 #pragma once
 
+#include "gui/base/notice.h"
 #include "net/text.h"
 
 #include <QPointer>
+#include <QString>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
 namespace zv {
 
 class Notifier;
-
-// A notice on the desktop.
-struct Notice {
-    Text title;
-    Text text;
-    Text actionCaption;              // a button on the notice, when action is set
-    std::function<void()> action;    // run by the button
-    std::function<void()> activated; // run by a click on the notice itself
-    std::function<void()> unseen;    // run when the desktop could not show it after all
-};
 
 // Answers of a message box.
 enum MessageAnswer { kOk = 0, kCancel = 1, kAbort = 2, kRetry = 3, kIgnore = 4, kYes = 5, kNo = 6 };
@@ -70,6 +63,10 @@ class Platform {
     // folder and adds its extension to a name typed without one; empty when cancelled.
     virtual Text SaveFileName(QWidget* parent, const Text& caption, const Text& filter,
                               const Text& suggested) = 0;
+    // A line of text asked for in a small window that belongs to parent's, starting with
+    // initial; nothing when cancelled. The text is given as typed: GBK may not hold all of it.
+    virtual std::optional<QString> AskText(QWidget* parent, const Text& title, const Text& prompt,
+                                           const QString& initial = {}) = 0;
     virtual void EndProgram() = 0;
     virtual bool Ending() const = 0;
     // True when the desktop shows notices: its notification service is on the session bus,
@@ -91,6 +88,8 @@ class DesktopPlatform : public Platform {
     Text OpenFileName(QWidget* parent, const Text& caption, const Text& filter) override;
     Text SaveFileName(QWidget* parent, const Text& caption, const Text& filter,
                       const Text& suggested) override;
+    std::optional<QString> AskText(QWidget* parent, const Text& title, const Text& prompt,
+                                   const QString& initial = {}) override;
     void EndProgram() override;
     bool Ending() const override { return ending_; }
     bool CanNotify() override;
@@ -120,10 +119,6 @@ class DesktopPlatform : public Platform {
 // Opens an address in the default browser; when none can be opened, says so and shows the
 // address to copy.
 void OpenInBrowser(Platform& platform, const Text& url);
-
-// A session bus to ask, found without connecting (nor starting one): the address in the
-// environment, or the user bus socket that systemd keeps in the runtime folder.
-bool SessionBusNamed();
 
 // Qt's own texts (standard dialogs, their buttons, the edit boxes' menus) in the person's
 // language, from Qt's translations folder, when a translation is installed there.

@@ -1,7 +1,7 @@
 #include "gui/base/remote.h"
 
 #include "gui/base/instance.h"
-#include "gui/base/platform.h"
+#include "gui/base/sessionbus.h"
 #include "store/names.h"
 
 #include <QDBusArgument>
@@ -98,6 +98,7 @@ RemoteAnswer AskOverSocket(const QString& method, const QVariantList& args, int 
 int TimeoutOf(Command command) {
     switch (command) {
     case Command::kDial: // the person answers the question first
+    case Command::kPlan:
         return 10 * 60 * 1000;
     case Command::kSelfTest: // two requests, each up to its deadline
         return 3 * 60 * 1000;
@@ -176,7 +177,8 @@ ForwardingReport ForwardingReportFrom(const QVariantMap& m) {
 
 int RunVerb(const CommandLine& line, const Text& program) {
     QVariantList args;
-    if (line.command == Command::kDial) args << QString::fromStdString(line.value);
+    if (line.command == Command::kDial || line.command == Command::kPlan)
+        args << QString::fromStdString(line.value);
     const RemoteAnswer a =
         AskRunningClient(QLatin1String(VerbMethod(line.command)), args, TimeoutOf(line.command));
     auto fail = [&](const VerbFailure& f) {
@@ -202,6 +204,12 @@ int RunVerb(const CommandLine& line, const Text& program) {
         if (!outcome) return fail({kExitFailure, "failed", "客户端的回答无法识别"});
         out = DialOutput(line.value, *outcome, line.json);
         status = ExitStatusOf(*outcome);
+        break;
+    }
+    case Command::kPlan: {
+        const Text outcome = T(a.value);
+        out = PlanOutput(line.value, outcome, line.json);
+        status = PlanExitStatus(outcome);
         break;
     }
     case Command::kSelfTest: {

@@ -49,6 +49,11 @@ AccountTab::AccountTab(QWidget* parent) : QWidget(parent) {
         this->*r.label = ValueLabel(分组框_基本信息, r.name, {90, y, 180, 18});
         y += 24;
     }
+    // In the room between the groups, as the settings group lines up its rows.
+    QLabel* plan = Caption(this, "呼转方案:", OnPage(17, 224, 118, 18));
+    plan->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    标签_呼转方案 = ValueLabel(this, "标签_呼转方案", OnPage(139, 224, 142, 18));
+    标签_呼转方案->setText(U("无"));
     分组框_设置信息 = Group(this, "分组框5", "设置信息", OnPage(9, 244, 277, 207));
     y = 24;
     for (const Row& r : kSettings) {
@@ -64,6 +69,11 @@ void AccountTab::ShowOverview(const AccountOverview& o) {
         (this->*r.label)->setText(ToQ(o.*r.value));
     for (const Row& r : kSettings)
         if (r.value) (this->*r.label)->setText(ToQ(o.*r.value));
+}
+
+void AccountTab::ShowPlan(const Text& words, const Text& tip) {
+    标签_呼转方案->setText(ToQ(words));
+    标签_呼转方案->setToolTip(ToQ(tip));
 }
 
 Text AccountTab::CustomerId() const {

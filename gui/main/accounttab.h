@@ -15,6 +15,8 @@ class AccountTab : public QWidget {
     void ShowOverview(const AccountOverview& overview);
     // The customer id "用户ID:" shows, which the operations send.
     Text CustomerId() const;
+    // Which forwarding plan is in force, in words, with more of it in the tooltip.
+    void ShowPlan(const Text& words, const Text& tip);
 
     QGroupBox* 分组框_基本信息;
     QLabel* 标签_ID;
@@ -33,6 +35,7 @@ class AccountTab : public QWidget {
     QLabel* 标签_呼转标志;
     QLabel* 标签_Zorvane彩铃类型;
     QLabel* 标签_免打扰提示语音; // the overview carries nothing for it
+    QLabel* 标签_呼转方案;       // the forwarding plan in force, between the two groups
 };
 
 } // namespace zv

@@ -49,6 +49,13 @@ const char* const kIntrospection = R"(  <interface name="org.freedesktop.Applica
     <method name="SelfTest">
       <arg type="as" name="findings" direction="out"/>
     </method>
+    <method name="ListPlans">
+      <arg type="a{sv}" name="plans" direction="out"/>
+    </method>
+    <method name="SwitchPlan">
+      <arg type="s" name="name" direction="in"/>
+      <arg type="s" name="outcome" direction="out"/>
+    </method>
     <signal name="AccountChanged">
       <arg type="a{sv}" name="account"/>
     </signal>
@@ -176,8 +183,9 @@ bool ClientBus::handleMessage(const QDBusMessage& message, const QDBusConnection
     const QString i = message.interface();
     static const QStringList application = {QStringLiteral("Activate"), QStringLiteral("Open"),
                                             QStringLiteral("ActivateAction")};
-    static const QStringList own = {QStringLiteral("Dial"), QStringLiteral("GetAccount"),
-                                    QStringLiteral("GetForwarding"), QStringLiteral("SelfTest")};
+    static const QStringList own = {QStringLiteral("Dial"),          QStringLiteral("GetAccount"),
+                                    QStringLiteral("GetForwarding"), QStringLiteral("SelfTest"),
+                                    QStringLiteral("ListPlans"),     QStringLiteral("SwitchPlan")};
     const bool ours = (i == kApplication || i.isEmpty()) && application.contains(message.member());
     const bool mine = (i == kOwn || i.isEmpty()) && own.contains(message.member());
     if (i == kOwn && !mine) {

@@ -77,6 +77,27 @@ void ClientService::Call(const QString& method, const QVariantList& args, const 
         });
         return;
     }
+    if (method == QLatin1String("ListPlans")) {
+        if (!args.isEmpty()) return reply(Failed(errors::kInvalidArgs, "不需要参数"));
+        QString active;
+        const QStringList names = host_.PlanNames(active);
+        return reply(
+            {{},
+             {},
+             QVariantMap{{QStringLiteral("names"), names}, {QStringLiteral("active"), active}}});
+    }
+    if (method == QLatin1String("SwitchPlan")) {
+        if (!oneText) return reply(Failed(errors::kInvalidArgs, "需要方案的名称"));
+        if (!host_.ReadyToDial()) return reply(Failed(errors::kNotSignedIn, "客户端尚未登录"));
+        if (waiting_ >= kMaxWaiting) return reply(Failed(errors::kBusy, "等待确认的请求太多"));
+        ++waiting_;
+        host_.SwitchPlanForProgram(args.front().toString(),
+                                   [this, reply](const ServiceAnswer& answer) {
+                                       --waiting_;
+                                       reply(answer);
+                                   });
+        return;
+    }
     reply({QString::fromLatin1(errors::kUnknownMethod),
            QStringLiteral("no method %1 in com.zorvane.Client1").arg(method),
            {}});

@@ -20,6 +20,12 @@ class QWidget;
 
 namespace zv {
 
+// The answer to a call: an error's name (empty for none) with its text, or the value.
+struct ServiceAnswer {
+    QString error, message;
+    QVariant value;
+};
+
 // What the service asks of the main window.
 class ServiceHost {
   public:
@@ -34,6 +40,13 @@ class ServiceHost {
                                 std::function<void(DialOutcome)> done) = 0;
     // The windows the desktop's actions open: "phone-book", "history"; false for another.
     virtual bool OpenByAction(const QString& action) = 0;
+    // The forwarding plans' names in the person's order, and the one in force (empty: none).
+    virtual QStringList PlanNames(QString& active) = 0;
+    // A plan another program asks to switch to: asked about as the menu asks, switched on Yes;
+    // done gets the outcome ("switched", "declined", "cancelled", "failed", "unknown") or an
+    // error, once.
+    virtual void SwitchPlanForProgram(const QString& name,
+                                      std::function<void(const ServiceAnswer&)> done) = 0;
     // The window whose life bounds a request the service waits on.
     virtual QWidget* HostWindow() = 0;
 };
@@ -47,12 +60,6 @@ class ServiceListener {
     virtual void CallPlaced(const QString& number, const QString& outcome) = 0;
 };
 
-// The answer to a call: an error's name (empty for none) with its text, or the value.
-struct ServiceAnswer {
-    QString error, message;
-    QVariant value;
-};
-
 class ClientService {
   public:
     explicit ClientService(ServiceHost& host);
@@ -61,7 +68,8 @@ class ClientService {
     using Reply = std::function<void(const ServiceAnswer&)>;
     // A method of com.zorvane.Client1 from caller: reply runs once, now or when the person has
     // answered. Dial(s number) -> s outcome; GetAccount() -> a{sv}; GetForwarding() -> a{sv};
-    // SelfTest() -> as findings. An unknown method or wrong arguments end with an error.
+    // SelfTest() -> as findings; ListPlans() -> a{sv} ("names": as, "active": s);
+    // SwitchPlan(s name) -> s outcome. An unknown method or wrong arguments end with an error.
     void Call(const QString& method, const QVariantList& arguments, const Caller& caller,
               Reply reply);
     // org.freedesktop.Application: comes forward; opens tel: and callto: links as a later

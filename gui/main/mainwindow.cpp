@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
+#include <algorithm>
 #include <malloc.h>
 #include <utility>
 
@@ -65,6 +66,8 @@ void MainWindow::BuildContents() {
     dialTab = new DialTab(选择夹, platform_, *this);
     accountTab = new AccountTab(选择夹);
     settingsTab = new SettingsTab(选择夹, platform_, *this);
+    plans = std::make_unique<PlanKeeper>(platform_, *this, *accountTab, *settingsTab, settingsTab,
+                                         menuPlans, [this] { return signedIn_ && !login_; });
     选择夹->addTab(dialTab, U("在线拨打"));
     选择夹->addTab(accountTab, U("账户信息"));
     选择夹->addTab(settingsTab, U("Zorvane设置"));
@@ -121,6 +124,7 @@ void MainWindow::BuildContents() {
 }
 
 MainWindow::~MainWindow() {
+    if (plans && plans->manager()) delete plans->manager();
     if (login_) delete login_.data();
     if (skin_) delete skin_.data();
     if (history_) delete history_.data();
@@ -245,6 +249,9 @@ void MainWindow::BuildMenu() {
     item("号码选择(&R)",
          [this] { OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kNumberSelection)); });
     item("切换账号(&C)", [this] { OpenLoginWindow(); });
+    menuPlans = menuProgram->addMenu(U("呼转方案(&F)"));
+    menuPlans->setObjectName(U("菜单_呼转方案"));
+    menuPlans->menuAction()->setObjectName(U("呼转方案(&F)"));
     menuProgram->addSeparator();
     item("通话记录(&L)", [this] { OpenHistory(); });
     item("余额走势(&T)...", [this] { OpenTrend(); });
@@ -312,6 +319,50 @@ bool MainWindow::OpenByAction(const QString& action) {
     return false;
 }
 
+QStringList MainWindow::PlanNames(QString& active) {
+    BuildContents();
+    QStringList names;
+    for (const ForwardPlan& p : plans->Plans())
+        names << ToQ(p.name);
+    active = ToQ(plans->ActivePlan());
+    return names;
+}
+
+void MainWindow::SwitchPlanForProgram(const QString& name,
+                                      std::function<void(const ServiceAnswer&)> done) {
+    BuildContents();
+    const Text plan = FromQ(name);
+    const auto& all = plans->Plans();
+    // A name nobody saved is the asking program's mistake: it is told, the person is not.
+    if (std::none_of(all.begin(), all.end(), [&](const ForwardPlan& p) { return p.name == plan; }))
+        return done({QLatin1String(errors::kNoSuchPlan), name, {}});
+    BringForward();
+    WindowGuard guard(this);
+    SwitchOutcome outcome = SwitchOutcome::Failed;
+    if (!guard.Run([&] { outcome = plans->SwitchAsking(plan); })) return;
+    auto said = [&](const char* word) { done({{}, {}, QString::fromLatin1(word)}); };
+    switch (outcome) {
+    case SwitchOutcome::Switched:
+        return said("switched");
+    case SwitchOutcome::Declined:
+        return said("declined");
+    case SwitchOutcome::Cancelled:
+        return said("cancelled");
+    case SwitchOutcome::Unknown:
+        return said("unknown");
+    case SwitchOutcome::Failed:
+        return said("failed");
+    case SwitchOutcome::NoSuchPlan:
+        return done({QLatin1String(errors::kNoSuchPlan), name, {}});
+    case SwitchOutcome::Busy:
+        return done({QLatin1String(errors::kBusy), U("正在切换呼转方案"), {}});
+    case SwitchOutcome::Lapsed:
+    case SwitchOutcome::NotSignedIn:
+        break;
+    }
+    done({QLatin1String(errors::kNotSignedIn), U("客户端尚未登录"), {}});
+}
+
 void MainWindow::DialQuestionClosed() {
     handOver_->QuestionClosed();
 }
@@ -329,13 +380,14 @@ LoginWindow* MainWindow::OpenLoginWindow(const Text& account) {
         QTimer::singleShot(0, this, [this] {
             if (!signedIn_ || login_) return;
             FocusForWork();
+            WindowGuard guard(this);
             if (justSignedIn_) {
                 justSignedIn_ = false;
-                WindowGuard guard(this);
                 if (!guard.Run([this] { balanceWatch->TellUntold(); })) return;
                 if (!guard.Run([this] { portalWatch->TellUntold(); })) return;
             }
-            handOver_->AskWaiting();
+            if (!guard.Run([this] { handOver_->AskWaiting(); })) return;
+            plans->SignedIn();
         });
     });
     std::function<void()> shown;
@@ -378,6 +430,7 @@ PortalResult MainWindow::RefreshAccountOverview() {
         TakeReading(overview);
         portalWatch->Check(overview);
         service_.AccountRead(overview, Now());
+        plans->Observe(overview);
     }
     return ResultOf(overview);
 }

@@ -8,6 +8,7 @@
 #include "gui/main/clientservice.h"
 #include "gui/main/dialtab.h"
 #include "gui/main/handover.h"
+#include "gui/main/plankeeper.h"
 #include "gui/main/portalwatch.h"
 #include "gui/main/settingstab.h"
 #include "gui/main/tabhost.h"
@@ -50,8 +51,7 @@ class MainWindow : public QMainWindow, public TabHost, public ServiceHost {
     // focus, and a number to dial from the command line.
     void Start();
     // A later start's command line: brings the window forward, with the launcher's token where
-    // the later start had one, and takes a number to dial from a tel: or callto: link or
-    // "--dial NUMBER".
+    // the later start had one, and takes a number to dial from a tel: or callto: link.
     void TakeArguments(const QStringList& arguments, const ActivationToken& token = {}) override;
     // Shows the window as a click on the tray icon does, and the login window in front of it;
     // the one in front takes the keyboard with the token.
@@ -62,6 +62,9 @@ class MainWindow : public QMainWindow, public TabHost, public ServiceHost {
     void DialForProgram(const Text& number, const Caller& caller,
                         std::function<void(DialOutcome)> done) override;
     bool OpenByAction(const QString& action) override;
+    QStringList PlanNames(QString& active) override;
+    void SwitchPlanForProgram(const QString& name,
+                              std::function<void(const ServiceAnswer&)> done) override;
 
     // Reads the account again; accepted when the account page was read (and the tabs show
     // what it holds). Tells nothing: callers without a message of their own pass the result
@@ -78,6 +81,10 @@ class MainWindow : public QMainWindow, public TabHost, public ServiceHost {
     void ShowHistory() override { OpenHistory(); }
     void CallPlaced(const Text& callee, DialOutcome outcome, bool recorded) override;
     void DialQuestionClosed() override;
+    void ForwardingEdited() override { plans->ForwardingEdited(); }
+    void OptionsSent(const ForwardingOptions& options, const PortalResult& result) override {
+        plans->OptionsSent(options, result);
+    }
     QWidget* HostWindow() override { return this; }
     // True from the first successful sign-in on, for the life of the program.
     bool signedIn() const { return signedIn_; }
@@ -118,6 +125,10 @@ class MainWindow : public QMainWindow, public TabHost, public ServiceHost {
     AccountTab* accountTab = nullptr;
     SettingsTab* settingsTab = nullptr;
     QMenu* menuProgram = nullptr;
+    QMenu* menuPlans = nullptr; // "呼转方案", filled by the plans
+    // The forwarding plans: their menu, the switch, the plan in force and the schedules. Others
+    // switch through plans->SwitchAsking(name) and list plans->Plans().
+    std::unique_ptr<PlanKeeper> plans;
     QPushButton* 图形按钮_皮肤 = nullptr;
     QTimer* 时钟_防止退出 = nullptr;
     QTimer* 时钟_优化内存 = nullptr;

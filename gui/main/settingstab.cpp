@@ -7,6 +7,7 @@
 #include "gui/main/page.h"
 #include "gui/windows/forwardedit.h"
 #include "portal/endpoints.h"
+#include "portal/forwardplan.h"
 #include "portal/operations.h"
 #include "store/settings.h"
 
@@ -30,31 +31,27 @@ Text TextOf(const QVariant& v) {
 SettingsTab::SettingsTab(QWidget* parent, Platform& platform, TabHost& host)
     : QWidget(parent), platform_(platform), host_(host) {
     分组框_基本功能 = Group(this, "分组框2", "基本功能", OnPage(6, 27, 285, 230));
-    struct Combo {
-        QComboBox** member;
-        const char* caption;
-        const char* name;
-    };
-    const Combo combos[] = {
-        {&组合框_转接类型, "转接类型:", "组合框_转接类型"},
-        {&组合框_显示方式, "呼转显示主叫方式:", "组合框_显示方式"},
-        {&组合框_来电模式, "来电回铃音模式:", "组合框_来电模式"},
-        {&组合框_彩铃, "Zorvane彩铃类型:", "组合框_彩铃"},
-        {&组合框_接听方式, "接听方式:", "组合框_接听方式"},
-        {&组合框_留言, "是否允许留言:", "组合框_留言"},
-        {&组合框_免打扰提示音, "免打扰提示:", "组合框_免打扰提示音"},
-    };
+    QComboBox** const boxes[] = {&组合框_转接类型,    &组合框_显示方式, &组合框_来电模式,
+                                 &组合框_彩铃,        &组合框_接听方式, &组合框_留言,
+                                 &组合框_免打扰提示音};
+    const char* const names[] = {"组合框_转接类型",    "组合框_显示方式", "组合框_来电模式",
+                                 "组合框_彩铃",        "组合框_接听方式", "组合框_留言",
+                                 "组合框_免打扰提示音"};
     int y = 20;
     // The lists take the room the captions leave, so "zrv_SetBotherVox1.pcm" fits whole.
-    for (const Combo& c : combos) {
-        QLabel* caption = Caption(分组框_基本功能, c.caption, {2, y + 2, 104, 18});
+    for (size_t i = 0; i < OptionFields().size(); ++i) {
+        const OptionField& f = OptionFields()[i];
+        QLabel* caption =
+            Caption(分组框_基本功能, (Text(f.label) + ":").c_str(), {2, y + 2, 104, 18});
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        *c.member = Make<ElidingComboBox>(分组框_基本功能, c.name, {108, y, 172, 22});
-        NameByLabel(caption, *c.member);
+        QComboBox* box = Make<ElidingComboBox>(分组框_基本功能, names[i], {108, y, 172, 22});
+        *boxes[i] = box;
+        NameByLabel(caption, box);
+        for (const OptionChoice& c : f.choices)
+            box->addItem(U(c.caption), c.value);
+        box->setCurrentIndex(0);
         y += 26;
     }
-    for (size_t i = 0; i < std::size(combos); ++i)
-        AddValueItems(*combos[i].member, OptionFields()[i].choices);
     按钮_提交设置参数 = Button(分组框_基本功能, "按钮_提交设置参数", "提交", {203, 202, 75, 24});
     按钮_提交设置参数->setAccessibleName(U("提交设置"));
     按钮_提交设置参数->setEnabled(false);
@@ -227,6 +224,7 @@ int SettingsTab::RowOf(const Text& id, const Text& number) const {
 }
 
 PortalResult SettingsTab::RefreshAfter(const PortalResult& sent) {
+    host_.ForwardingEdited();
     // Nothing to read after a change the person cancelled, or after the sign-in page.
     if (sent.end == RequestEnd::Cancelled || sent.verdict == Verdict::SignedOut) return {};
     return host_.RefreshAccountOverview();
@@ -344,17 +342,35 @@ bool SettingsTab::SubmitEdit(const Text& id, const Text& number, const Text& mem
     return TellChange("修改", sent, refreshed, done);
 }
 
+std::array<QComboBox*, 7> SettingsTab::OptionBoxes() const {
+    return {组合框_转接类型, 组合框_显示方式, 组合框_来电模式,    组合框_彩铃,
+            组合框_接听方式, 组合框_留言,     组合框_免打扰提示音};
+}
+
+ForwardingOptions SettingsTab::ChosenOptions() const {
+    ForwardingOptions o{};
+    const auto boxes = OptionBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i)
+        o.*OptionFields()[i].value = SelectedValue(boxes[i]);
+    return o;
+}
+
+void SettingsTab::ShowOptions(const ForwardingOptions& o) {
+    const auto boxes = OptionBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (const int at = boxes[i]->findData(o.*OptionFields()[i].value); at >= 0)
+            boxes[i]->setCurrentIndex(at);
+}
+
 void SettingsTab::SubmitOptions() {
-    const ForwardingOptions o{SelectedValue(组合框_转接类型),    SelectedValue(组合框_显示方式),
-                              SelectedValue(组合框_来电模式),    SelectedValue(组合框_彩铃),
-                              SelectedValue(组合框_接听方式),    SelectedValue(组合框_留言),
-                              SelectedValue(组合框_免打扰提示音)};
+    const ForwardingOptions o = ChosenOptions();
     WindowGuard guard(this);
     PortalResult result;
     const Text customerId = host_.CustomerId();
     if (!guard.Request(按钮_提交设置参数,
                        [&] { result = zv::SubmitOptions(PortalHost(), customerId, o); }))
         return;
+    host_.OptionsSent(o, result);
     static const OutcomeWords kOptions{
         "设置成功！", box::kOkButton | box::kInformationIcon,
         "恭喜",       "设置结果未知，请勿重复提交，刷新后查看",

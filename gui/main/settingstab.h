@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <array>
 
 namespace zv {
 
@@ -38,6 +39,10 @@ class SettingsTab : public QWidget {
     ForwardEditWindow* EditSelected();
     // Options, blacklist, password.
     void SubmitOptions();
+    // The options the seven lists hold, as the options form sends them.
+    ForwardingOptions ChosenOptions() const;
+    // Selects the items of those values (a value no list item has leaves its list alone).
+    void ShowOptions(const ForwardingOptions& options);
     void AddBlacklist();
     void ChangePasswordClicked();
 
@@ -93,6 +98,8 @@ class SettingsTab : public QWidget {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    // The seven lists in the order of the options form.
+    std::array<QComboBox*, 7> OptionBoxes() const;
     QListWidgetItem* SelectedItem() const;
     // The portal's record id of the selected number; false (and the user told to refresh)
     // when the forwarding page did not give one.

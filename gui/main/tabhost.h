@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/text.h"
+#include "portal/operations.h"
 #include "portal/remote.h"
 #include "portal/result.h"
 
@@ -29,6 +30,11 @@ class TabHost {
     virtual void CallPlaced(const Text& callee, DialOutcome outcome, bool recorded) = 0;
     // A "确认拨打？" was answered: a number handed over meanwhile may be asked about now.
     virtual void DialQuestionClosed() = 0;
+    // The person changes the forwarding numbers here (an add, a move, a removal, an edit): what
+    // the refresh after it finds changed was not changed elsewhere.
+    virtual void ForwardingEdited() = 0;
+    // The person sent the forwarding options, with this outcome.
+    virtual void OptionsSent(const ForwardingOptions& options, const PortalResult& result) = 0;
     // The window the tabs' own windows belong to.
     virtual QWidget* HostWindow() = 0;
 };

@@ -66,9 +66,13 @@ void BalanceAlertWindow::Save() {
         Refuse(编辑框_提醒天数, "请输入天数：整数，最多 3650，例如 7；填 0 不按天数提醒。");
         return;
     }
-    WriteLowBalanceThreshold(*fen);
-    WriteLowDaysThreshold(*days);
+    const bool written = WriteLowBalanceThreshold(*fen) && WriteLowDaysThreshold(*days);
     if (saved_) saved_();
+    if (!written) {
+        // The window stays with what was typed, and the person knows it is not kept.
+        Refuse(编辑框_提醒金额, "保存失败：无法写入设置文件，提醒金额和天数没有保存。");
+        return;
+    }
     close();
 }
 

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zv {
 
@@ -138,6 +139,14 @@ void HistoryWindow::Reload() {
     按钮_清空记录->setEnabled(any);
 }
 
+void HistoryWindow::TellNotWritten() {
+    WindowGuard guard(this);
+    (void)guard.Run([this] {
+        platform_.MessageBox(Gbk("无法写入通话记录文件，记录没有改变。"),
+                             box::kOkButton | box::kStopIcon, Gbk("通话记录"));
+    });
+}
+
 void HistoryWindow::TellUnrecorded(int calls) {
     if (calls <= 0) return;
     标签_状态->setText(U("有 %1 次通话未能记入通话记录：无法写入通话记录文件。").arg(calls));
@@ -161,7 +170,13 @@ void HistoryWindow::ChooseSelected() {
 void HistoryWindow::DeleteSelected() {
     const int row = SelectedRow();
     if (row < 0 || row >= static_cast<int>(records_.size())) return;
-    history_.Remove(records_[static_cast<size_t>(row)]);
+    const CallRecord gone = records_[static_cast<size_t>(row)];
+    if (!history_.Remove(gone)) {
+        // Not there any more is as good as removed; still there means the file kept it.
+        Reload();
+        if (std::find(records_.begin(), records_.end(), gone) != records_.end()) TellNotWritten();
+        return;
+    }
     Reload();
     // The next entry takes the deleted one's place, so Del can go on.
     if (!records_.empty())
@@ -178,7 +193,10 @@ void HistoryWindow::ClearAll() {
         }))
         return;
     if (answer != kYes) return;
-    history_.Clear();
+    if (!history_.Clear()) {
+        TellNotWritten();
+        return;
+    }
     Reload();
 }
 

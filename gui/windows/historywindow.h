@@ -43,6 +43,7 @@ class HistoryWindow : public QWidget {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    void TellNotWritten();
     Platform& platform_;
     CallHistory history_;
     std::vector<CallRecord> records_; // as listed

@@ -123,9 +123,9 @@ LoginWindow::LoginWindow(Platform& platform, std::function<void()> onSignedIn,
         if (!选择框_记住密码->isChecked()) return;
         const Text previous = ReadSetting(keys::kUser);
         const Text user = FromQ(编辑框_用户->text());
-        WriteSetting(keys::kUser, user);
-        RememberPassword(user, previous, FromQ(编辑框_密码->text()));
-        TellWherePasswordIsKept(true);
+        const bool kept = WriteSetting(keys::kUser, user) &&
+                          RememberPassword(user, previous, FromQ(编辑框_密码->text()));
+        TellWherePasswordIsKept(true, kept);
     });
     画板_公告->onRelease = [this](Qt::MouseButton b) {
         if (b == Qt::LeftButton) OpenInBrowser(platform_, HttpAddress(SiteHost(), paths::kNotice));
@@ -149,7 +149,10 @@ void LoginWindow::Open(const Text& account, const std::function<void()>& shown) 
     if (ReadSetting(keys::kRemember) == "1" && (account.empty() || account == remembered)) {
         选择框_记住密码->setChecked(true);
         编辑框_用户->setText(ToQ(remembered));
-        编辑框_密码->setText(ToQ(RememberedPassword(remembered)));
+        Text password = RememberedPassword(remembered);
+        编辑框_密码->setText(ToQ(password));
+        Wipe(password); // the box holds it now, and nothing else
+
     } else {
         编辑框_用户->setText(ToQ(account.empty() ? remembered : account));
     }
@@ -259,26 +262,42 @@ void LoginWindow::SignIn() {
     PumpEvents();
 }
 
-void LoginWindow::RememberCredentials() {
+bool LoginWindow::RememberCredentials() {
     const Text previous = ReadSetting(keys::kUser);
+    bool kept = true;
     if (选择框_记住密码->isChecked()) {
-        WriteSetting(keys::kRemember, "1");
+        kept = WriteSetting(keys::kRemember, "1");
         const Text user = FromQ(编辑框_用户->text());
-        WriteSetting(keys::kUser, user);
-        RememberPassword(user, previous, FromQ(编辑框_密码->text()));
+        kept = WriteSetting(keys::kUser, user) && kept;
+        kept = RememberPassword(user, previous, FromQ(编辑框_密码->text())) && kept;
     } else {
         // Only a password that was remembered is looked for in the keyring.
         const bool wasRemembered = ReadSetting(keys::kRemember) == "1";
-        WriteSetting(keys::kRemember, "0");
-        if (wasRemembered)
-            ForgetPassword(previous);
-        else
-            WriteSetting(keys::kPassword, "");
+        kept = WriteSetting(keys::kRemember, "0");
+        kept =
+            (wasRemembered ? ForgetPassword(previous) : WriteSetting(keys::kPassword, "")) && kept;
     }
-    if (!closing_) TellWherePasswordIsKept(true);
+    if (!closing_) TellWherePasswordIsKept(true, kept);
+    return kept;
 }
 
-void LoginWindow::TellWherePasswordIsKept(bool justSaved) {
+void LoginWindow::TellWherePasswordIsKept(bool justSaved, bool saved) {
+    if (!saved) {
+        // A full disk or a read-only file: what the box says is not what the file holds.
+        标签_密码位置->setText(U("未能保存账号和密码：无法写入设置文件"));
+        标签_密码位置->setToolTip(QString::fromUtf8(Proc().settingsPath.c_str()));
+        QPalette p = 标签_密码位置->palette();
+        p.setColor(QPalette::WindowText, QColor(0xd0, 0x10, 0x10));
+        标签_密码位置->setPalette(p);
+        标签_密码位置->show();
+        unsaved_ = true;
+        return;
+    }
+    if (std::exchange(unsaved_, false)) {
+        标签_密码位置->setPalette(QPalette());
+        标签_密码位置->hide();
+        toldFile_ = false;
+    }
     if (!PasswordKeptInFile()) {
         选择框_记住密码->setToolTip(U("在本机记住账号和密码"));
         return;
@@ -300,7 +319,9 @@ void LoginWindow::closeEvent(QCloseEvent* e) {
         return;
     }
     closing_ = true;
-    RememberCredentials();
+    if (!RememberCredentials())
+        platform_.MessageBox(Gbk("未能保存账号和密码：无法写入设置文件。"),
+                             box::kOkButton | box::kExclamationIcon, Gbk("记住密码"));
     e->accept();
     if (!(signedIn_ && signedIn_())) platform_.EndProgram();
 }

@@ -29,7 +29,8 @@ class LoginWindow : public QWidget {
     Text Account() const;
     void SignIn();
     void LoadCaptcha();
-    void RememberCredentials();
+    // False when the settings file could not take it (and the window says so).
+    bool RememberCredentials();
 
     ClickLabel* 画板_公告;
     ClickLabel* 超级链接框_注册;
@@ -63,12 +64,14 @@ class LoginWindow : public QWidget {
     void PositionChanged();
     // The remember box's tooltip says where the password is kept; the first time it went
     // into the settings file while this window is open, the line under the form says so too.
-    void TellWherePasswordIsKept(bool justSaved);
+    // saved: false when the settings file could not take the remembered sign-in.
+    void TellWherePasswordIsKept(bool justSaved, bool saved = true);
     Platform& platform_;
     std::function<void()> onSignedIn_;
     std::function<bool()> signedIn_;
     bool closing_ = false;
     bool toldFile_ = false;
+    bool unsaved_ = false;   // the last save of the remembered sign-in failed
     bool signingIn_ = false; // the sign-in's request waits
 };
 

@@ -277,7 +277,13 @@ void PhoneBookWindow::DeleteContact() {
         }))
         return;
     if (answer != kYes) return;
-    book_.Remove(name);
+    if (!book_.Remove(name)) {
+        (void)guard.Run([&] {
+            platform_.MessageBox(Gbk("删除失败：无法写入电话簿文件，联系人还在。"),
+                                 box::kOkButton | box::kStopIcon, Gbk("删除失败"));
+        });
+        return;
+    }
     ReloadContactList();
 }
 
@@ -387,7 +393,13 @@ void AddContactWindow::SaveContact() {
     const Text name = !contactUnderEdit_.empty() && 编辑框_联系人->text() == ToQ(contactUnderEdit_)
                           ? contactUnderEdit_
                           : FromQ(编辑框_联系人->text());
-    book_.Store(name, FromQ(编辑框_号码->text()), FromQ(编辑框_QQ->text()), contactUnderEdit_);
+    if (!book_.Store(name, FromQ(编辑框_号码->text()), FromQ(编辑框_QQ->text()),
+                     contactUnderEdit_)) {
+        // Nothing is lost: the window stays with what was typed, the file as it was.
+        platform_.MessageBox(Gbk("保存失败：无法写入电话簿文件，联系人没有保存。"),
+                             box::kOkButton | box::kStopIcon, Gbk("保存失败"));
+        return;
+    }
     contactUnderEdit_.clear();
     Refresh();
     close();

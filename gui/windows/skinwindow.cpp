@@ -97,6 +97,13 @@ SkinWindow::SkinWindow(const QPoint& mouse, int buttonWidth, QWidget* owner)
     滑块_透明度->setValue(100);
     分组框_选择皮肤 = Group(this, "分组框1", "选择皮肤", {182, 29, 121, 72});
     组合框_皮肤选择 = Make<ElidingComboBox>(分组框_选择皮肤, "组合框_皮肤选择", {5, 25, 105, 22});
+    标签_未保存 = Make<QLabel>(this, "标签_未保存", {182, 108, 121, 64});
+    标签_未保存->setText(U("未能保存：无法写入设置文件"));
+    标签_未保存->setWordWrap(true);
+    QPalette warning = 标签_未保存->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xd0, 0x10, 0x10));
+    标签_未保存->setPalette(warning);
+    标签_未保存->hide();
     组合框_皮肤选择->setEditable(true);
     组合框_皮肤选择->setInsertPolicy(QComboBox::NoInsert);
     for (const Row& r : rows)
@@ -130,28 +137,31 @@ SkinWindow::SkinWindow(const QPoint& mouse, int buttonWidth, QWidget* owner)
 void SkinWindow::SkinChosen(int index) {
     if (index < 0) return;
     const Text name = FromQ(组合框_皮肤选择->itemText(index));
-    WriteSetting(keys::kSkinIndex, FromNumber(index));
-    WriteSetting(keys::kSkinFile, name);
+    Kept(WriteSetting(keys::kSkinIndex, FromNumber(index)) && WriteSetting(keys::kSkinFile, name));
     SkinAttach(SkinPath(name));
 }
 
 void SkinWindow::EffectClicked() {
     const bool on = 选择框_设置窗体阴影->isChecked();
     SkinSetAero(on ? 1 : 0);
-    WriteSetting(keys::kAero, on ? "1" : "0");
+    Kept(WriteSetting(keys::kAero, on ? "1" : "0"));
     分组框_色调->setEnabled(on);
 }
 
 void SkinWindow::ColourMoved() {
     SkinAdjustHSV(滑块_色调->value(), 滑块_饱和度->value(), 滑块_亮度->value());
-    WriteSetting(keys::kHue, FromNumber(滑块_色调->value()));
-    WriteSetting(keys::kSaturation, FromNumber(滑块_饱和度->value()));
-    WriteSetting(keys::kBrightness, FromNumber(滑块_亮度->value()));
+    Kept(WriteSetting(keys::kHue, FromNumber(滑块_色调->value())) &&
+         WriteSetting(keys::kSaturation, FromNumber(滑块_饱和度->value())) &&
+         WriteSetting(keys::kBrightness, FromNumber(滑块_亮度->value())));
 }
 
 void SkinWindow::TransparencyMoved() {
     SkinAdjustAero(滑块_透明度->value());
-    WriteSetting(keys::kTransparency, FromNumber(滑块_透明度->value()));
+    Kept(WriteSetting(keys::kTransparency, FromNumber(滑块_透明度->value())));
+}
+
+void SkinWindow::Kept(bool written) {
+    标签_未保存->setVisible(!written);
 }
 
 bool SkinWindow::eventFilter(QObject* watched, QEvent* e) {

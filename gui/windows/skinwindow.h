@@ -28,11 +28,16 @@ class SkinWindow : public QWidget {
     QSlider* 滑块_透明度; // "AERO_1"
     QGroupBox* 分组框_选择皮肤;
     QComboBox* 组合框_皮肤选择;
+    QLabel* 标签_未保存; // shown when the settings file did not take a change
 
     void SkinChosen(int index);
     void EffectClicked();
     void ColourMoved();
     void TransparencyMoved();
+
+  private:
+    // Says in the panel when a change could not be kept.
+    void Kept(bool written);
 
   protected:
     bool event(QEvent* e) override;

@@ -84,6 +84,16 @@ until_true 5 window_shown BalanceAlertWindow
 check "the balance threshold window" named "余额提醒"
 click BalanceAlertWindow/按钮_取消
 until_true 5 window_gone BalanceAlertWindow
+key alt+p f s
+until_true 5 window_shown AskTextWindow
+check "the plan name window" named "保存呼转方案"
+key Escape
+until_true 5 window_gone AskTextWindow
+key alt+p f m
+until_true 5 window_shown PlansWindow
+check "the forwarding plans window" named "管理呼转方案"
+click PlansWindow/按钮_关闭
+until_true 5 window_gone PlansWindow
 key alt+p a
 until_true 5 window_shown AboutWindow
 check "the about window" named "关于OstrelZorvane"

@@ -300,6 +300,8 @@ fi
 check "a click on the tray icon brings it back" until_true 5 bash -c "xdotool search --onlyvisible --name 'Zorvane系统' >/dev/null 2>&1"
 shot back
 
+. "$root/tests/e2e/steps-plans.sh"
+
 step "pick a skin"
 sleep 0.5
 click 图形按钮1

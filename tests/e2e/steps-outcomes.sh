@@ -30,6 +30,16 @@ check "it is answered" answer_box
 check "the button and the cursor are back" until_true 3 not_busy
 portal_control clear-faults
 
+step "a refresh that waits ends from the menu bar's 取消"
+portal_control "fault /views/myzorvane=stall"
+click 按钮_刷新
+check "it waits" until_true 5 grep -qx 'cursor:busy' "$geo"
+shot cancel-offered
+key alt+x
+check "the wait ends at once" until_true 3 not_busy
+check "and says nothing" bash -c "sleep 0.5; ! grep -q '^window:QMessageBox ' '$geo'"
+portal_control clear-faults
+
 step "no browser is set up: 主页 says so and shows the address"
 key alt+p h
 check "the message gives the address" \

@@ -48,6 +48,20 @@ class FakePlatform : public zv::Platform {
                           const zv::Text& suggested) override {
         return OpenFileName(parent, "save|" + caption + "|" + suggested, filter);
     }
+    // Answered from texts: a text typed and confirmed, or nothing for a cancel.
+    std::optional<QString> AskText(QWidget*, const zv::Text& title, const zv::Text& prompt,
+                                   const QString& initial) override {
+        asked.push_back({title, prompt, initial});
+        if (texts.empty()) {
+            ADD_FAILURE() << "a text was asked for with no answer queued";
+            return std::nullopt;
+        }
+        const bool confirmed = texts.front().has_value();
+        const QString typed = texts.front().value_or(QString());
+        texts.pop_front();
+        if (!confirmed) return std::nullopt;
+        return typed;
+    }
     void EndProgram() override { ++ends; }
     bool Ending() const override { return ends > 0; }
     bool CanNotify() override { return notifies; }
@@ -60,6 +74,12 @@ class FakePlatform : public zv::Platform {
     bool browserOpens = true; // what OpenUrl answers
     std::vector<zv::Text> dialogs;
     std::deque<zv::Text> files;
+    struct Asked {
+        zv::Text title, prompt;
+        QString initial;
+    };
+    std::vector<Asked> asked;
+    std::deque<std::optional<QString>> texts;
     std::function<void(const BoxCall&)> onBox;
     int ends = 0;
     bool notifies = true; // what CanNotify answers
