@@ -137,8 +137,11 @@ Text ForwardingMemo(const Text& forwardPage, const Text& number, bool* found) {
     // The page lists each number in its own cell followed by the memo cell, with no other
     // cell between them.
     const TextList rows = SplitFirstColumns(forwardPage, "<td>" + number + "</td>", "&nbsp;</td>");
-    const TextList pieces = rows.empty() ? TextList() : Split(rows[0], "<td>");
-    if (found) *found = pieces.size() == 2;
+    const Text row = rows.empty() ? Text() : rows[0];
+    const TextList pieces = Split(row, "<td>");
+    // An empty memo leaves the row ending in its cell's "<td>", a piece the split drops.
+    const bool empty = pieces.size() <= 1 && row.size() >= 4 && row.ends_with("<td>");
+    if (found) *found = pieces.size() == 2 || empty;
     // The page escapes the memo; what the user wrote is what the references stand for.
     return pieces.size() == 2 ? DecodeCharacterReferences(pieces[1]) : Text();
 }

@@ -76,9 +76,11 @@ TEST_F(SelfTest, EachChangedPageGivesItsNamedFindingAndNothingIsPosted) {
 }
 
 TEST_F(SelfTest, AMemoCellOrANumberCellThatCannotBeIsolatedIsNamedByItsPlace) {
+    // An empty memo is a memo found.
+    portal.EditAccount([](zvdev::Account& a) { a.forwards[1].memo = ""; });
     const PortalCheck check = CheckPortal(portal.host());
     ASSERT_TRUE(check.read);
-    ASSERT_TRUE(check.findings.empty());
+    ASSERT_TRUE(check.findings.empty()) << GbkToUtf8(check.findings.front());
     Text forwarding = check.forwardingPage, main = check.mainBody;
     forwarding.replace(forwarding.find("&nbsp;</td>"), 11, "</td>");
     main.replace(main.rfind("</td>\r\n\t\t</tr>"), 5, "");
