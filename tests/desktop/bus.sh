@@ -88,7 +88,8 @@ introspected() {
   x=$(gdbus introspect --session --dest com.zorvane.Client --object-path /com/zorvane/Client) || return 1
   for part in 'interface org.freedesktop.Application' 'Activate(in  a{sv} platform_data)' \
     'interface com.zorvane.Client1' 'Dial(in  s number,' 'GetAccount(out a{sv} account)' \
-    'GetForwarding(out a{sv} forwarding)' 'SelfTest(out as findings)' 'AccountChanged(a{sv} account)' \
+    'GetForwarding(out a{sv} forwarding)' 'SelfTest(out as findings)' 'ListPlans(out a{sv} plans)' \
+    'SwitchPlan(in  s name,' 'AccountChanged(a{sv} account)' \
     'SignedInChanged(b signed_in)' 'CallPlaced(s number,'; do
     grep -qF -- "$part" <<< "$x" || { echo "  (no $part)"; return 1; }
   done
@@ -187,6 +188,11 @@ check "it handed the link over with Open" until_true 5 grep -A3 'member=Open' "$
 check "the running client asks about it" asked '确认拨打链接中的号码 057100000001？'
 answer n
 check "No leaves it undialled" not_in_state ">057100000001"
+
+echo "the plans:"
+check "ListPlans lists none yet" bash -c "gdbus call --session --dest com.zorvane.Client --object-path /com/zorvane/Client --method com.zorvane.Client1.ListPlans | grep -qF \"'names': <@as []>\""
+check "--plan with a name no plan has ends with 1 and says so, asking nobody" \
+  bash -c "'$prog/zorvane' --plan 无此方案 --json > '$work/plan.json' 2> /dev/null; test \$? = 1 && grep -qF '\"error\":\"no-such-plan\"' '$work/plan.json' && ! grep -q '^window:QMessageBox' '$geo'"
 
 echo "the self-test:"
 check "--self-test finds everything and ends with 0" bash -c "'$prog/zorvane' --self-test | grep -q '都能找到'"
