@@ -27,6 +27,7 @@ SelfTestWindow::SelfTestWindow(Platform& platform, QWidget* mainWindow)
     NameByLabel(标签_结论, 编辑框_发现, "找不到的内容");
     标签_已复制 = ValueLabel(this, "标签_已复制", {14, 198, 352, 16});
     按钮_复制诊断信息 = Button(this, "按钮_复制诊断信息", "复制诊断信息", {14, 218, 110, 24});
+    按钮_复制诊断信息->setEnabled(false); // until a check has something to report
     按钮_重新检查 = Button(this, "按钮_重新检查", "重新检查", {196, 218, 80, 24});
     按钮_关闭 = Button(this, "按钮_关闭", "关闭", {286, 218, 80, 24});
     按钮_关闭->setDefault(true);
