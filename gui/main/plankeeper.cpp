@@ -266,15 +266,6 @@ SwitchOutcome PlanKeeper::Run(const ForwardPlan& plan, bool scheduled) {
     return outcome;
 }
 
-void PlanKeeper::AskWhenSignedIn(const Text& name) {
-    if (signedIn_() && watching_) {
-        QTimer::singleShot(0, this, [this, name] { SwitchAsking(name); });
-        return;
-    }
-    waiting_ = name;
-    waits_ = true;
-}
-
 const ForwardPlan* PlanKeeper::Due(std::time_t now, std::time_t& due) const {
     const ForwardPlan* latest = nullptr;
     for (const ForwardPlan& p : book_.plans)
@@ -312,7 +303,6 @@ void PlanKeeper::SignedIn() {
             return;
         if (answer == kYes && !guard.Run([&] { Run(plan, false); })) return;
     }
-    if (std::exchange(waits_, false)) SwitchAsking(waiting_);
 }
 
 void PlanKeeper::Tick() {

@@ -45,8 +45,6 @@ class PlanKeeper : public QObject, public SwitchHost, public PlanEditor {
     // Asks "切换到呼转方案“…”？" with the changes listed, and on Yes switches and tells the
     // outcome in one message. Asks nothing when the account cannot be used now.
     SwitchOutcome SwitchAsking(const Text& name);
-    // A plan asked for from outside ("--plan NAME"): asked about now, or after the sign-in.
-    void AskWhenSignedIn(const Text& name);
 
     // "保存当前设置为方案...": asks for a name and keeps what the last refresh read, with the
     // options as sent since, when the portal accepted them.
@@ -61,8 +59,7 @@ class PlanKeeper : public QObject, public SwitchHost, public PlanEditor {
     // The person changed the forwarding numbers, or sent the options, on the settings tab.
     void ForwardingEdited() { editedHere_ = true; }
     void OptionsSent(const ForwardingOptions& options, const PortalResult& result);
-    // After a sign-in, once the login window has gone: a schedule missed meanwhile is offered,
-    // then a plan asked for meanwhile is asked about.
+    // After a sign-in, once the login window has gone: a schedule missed meanwhile is offered.
     void SignedIn();
     // The schedule's timer: a plan that fell due while signed in is switched to without a
     // question, and a notice tells what happened.
@@ -107,8 +104,6 @@ class PlanKeeper : public QObject, public SwitchHost, public PlanEditor {
     bool watching_ = false; // the schedules apply: signed in, and the missed one offered
     bool toldUnwritten_ = false;
     Text changedFrom_; // the plan the portal was found to differ from, while none is in force
-    Text waiting_;     // asked for from outside before the sign-in
-    bool waits_ = false;
     QPointer<PlansWindow> manager_;
 };
 
