@@ -53,6 +53,7 @@ class SingleInstance {
     void Receive();
     void Accepted(int fd);
     void Pause();
+    void Resume();
     bool Listen(const QByteArray& path);
 
     Limits limits_;
