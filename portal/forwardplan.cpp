@@ -81,7 +81,8 @@ ForwardingState StateOf(const AccountOverview& overview, const ForwardingOptions
 }
 
 std::vector<PlanNumber> AfterStep(std::vector<PlanNumber> n, const PlanStep& step) {
-    const auto at = n.begin() + step.position;
+    // An add has no position: its -1 must not become an iterator.
+    const auto at = step.kind == PlanStep::Kind::Add ? n.end() : n.begin() + step.position;
     switch (step.kind) {
     case PlanStep::Kind::Update:
         *at = step.content;

@@ -1,5 +1,6 @@
 // The single instance under load and with a client that does not answer.
 #include "gui/base/instance.h"
+#include "tests/support/wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,18 +23,6 @@
 using namespace zv;
 
 namespace {
-
-// Lets the event loop run until the condition holds; false when it did not within the time.
-template <typename Condition> bool Eventually(Condition condition, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qSleep(1);
-    }
-    return true;
-}
 
 class InstanceTest : public ::testing::Test {
   protected:
@@ -101,16 +90,17 @@ TEST_F(InstanceTest, AFloodOfIdleConnectionsIsBoundedAndClosedAndAHandOverStillG
         Idle(); // still coming
     std::atomic<int> outcome{-1};
     std::thread later = LaterStart(QStringLiteral("tel:13900000002"), kQuick, outcome);
-    EXPECT_TRUE(Eventually([&] { return received.value(1) == QStringLiteral("tel:13900000002"); }))
-        << "waited for received.value(1)";
+    EXPECT_TRUE(zvtest::WaitFor([&] {
+        return received.value(1) == QStringLiteral("tel:13900000002");
+    })) << "waited for received.value(1)";
     later.join();
     EXPECT_EQ(outcome, static_cast<int>(SingleInstance::Claimed::kHandedOver));
     // Every idle connection is closed in the end: its other side reads the end.
-    EXPECT_TRUE(Eventually([&] { return running.OpenConnections() == 0; }))
+    EXPECT_TRUE(zvtest::WaitFor([&] { return running.OpenConnections() == 0; }))
         << "waited for running.OpenConnections()";
     for (int fd : clients) {
         char c;
-        EXPECT_TRUE(Eventually([&] {
+        EXPECT_TRUE(zvtest::WaitFor([&] {
             return ::recv(fd, &c, 1, MSG_DONTWAIT) == 0 ||
                    (errno != EAGAIN && errno != EWOULDBLOCK);
         })) << "a connection left open";
@@ -132,7 +122,7 @@ TEST_F(InstanceTest, ALaterStartNeverTakesTheSocketOfAClientThatLivesButDoesNotA
     // Once it runs again, it takes the next hand-over.
     std::atomic<int> outcome{-1};
     std::thread next = LaterStart(QStringLiteral("tel:2"), kQuick, outcome);
-    EXPECT_TRUE(Eventually([&] { return received.value(1) == QStringLiteral("tel:2"); }))
+    EXPECT_TRUE(zvtest::WaitFor([&] { return received.value(1) == QStringLiteral("tel:2"); }))
         << "waited for received.value(1)";
     next.join();
     EXPECT_EQ(SocketInode(), inode);
@@ -153,7 +143,7 @@ TEST_F(InstanceTest, ACrashedClientsSocketIsTakenOverAndAClientThatEndsLeavesNot
                   SingleInstance::Claimed::kFirst);
         std::atomic<int> outcome{-1};
         std::thread later = LaterStart(QStringLiteral("tel:3"), kQuick, outcome);
-        EXPECT_TRUE(Eventually([&] { return received.value(1) == QStringLiteral("tel:3"); }))
+        EXPECT_TRUE(zvtest::WaitFor([&] { return received.value(1) == QStringLiteral("tel:3"); }))
             << "waited for received.value(1)";
         later.join();
     }
@@ -191,7 +181,7 @@ TEST_F(InstanceTest, RunningOutOfDescriptorsDoesNotSpinTheLoop) {
     EXPECT_LT(used, 0.25) << "the loop was busy while no descriptor was left";
     std::atomic<int> outcome{-1};
     std::thread later = LaterStart(QStringLiteral("tel:4"), kQuick, outcome);
-    EXPECT_TRUE(Eventually([&] { return received.value(1) == QStringLiteral("tel:4"); }))
+    EXPECT_TRUE(zvtest::WaitFor([&] { return received.value(1) == QStringLiteral("tel:4"); }))
         << "waited for received.value(1)";
     later.join();
 }

@@ -425,7 +425,11 @@ ZV_NO_VPTR_CHECK void SingleInstance::Accepted(int fd) {
 
 ZV_NO_VPTR_CHECK void SingleInstance::Pause() {
     notifier_->setEnabled(false);
-    QTimer::singleShot(kPauseMs, notifier_, [this] { notifier_->setEnabled(true); });
+    QTimer::singleShot(kPauseMs, notifier_, [this] { Resume(); });
+}
+
+ZV_NO_VPTR_CHECK void SingleInstance::Resume() {
+    notifier_->setEnabled(true);
 }
 
 } // namespace zv

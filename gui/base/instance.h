@@ -80,6 +80,7 @@ class SingleInstance {
     void Receive();
     void Accepted(int fd);
     void Pause();
+    void Resume();
     bool Listen(const QByteArray& path);
 
     Limits limits_;

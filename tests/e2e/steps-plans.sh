@@ -84,3 +84,12 @@ wait "$plan_verb"
 check "its exit status is 0" test $? = 0
 check "the portal holds the numbers of 家里" until_true 5 test "$(forwards_now)" = "$home_forwards"
 check "no second window opened" test "$(main_windows)" = 1
+
+step "the plans window lists both plans"
+to_main
+key alt+p f m
+check "the plans window opens" until_true 5 window_shown PlansWindow
+check "with both plans" until_true 5 bash -c "grep -q '^列表框_方案#1 ' '$geo'"
+shot plans-window
+click PlansWindow/按钮_关闭
+check "and closes" until_true 5 window_gone PlansWindow

@@ -7,6 +7,7 @@
 #include "store/profile.h"
 #include "store/settings.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/wait.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,19 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace zvtest {
-
-// Lets events run (deferred deletions included) until the condition holds or time runs out.
-template <typename Condition> bool WaitFor(Condition condition, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qSleep(1);
-    }
-    return true;
-}
 
 // Qt Test's QTRY_* macros report to Qt Test, not to this runner; these report here.
 #define ZV_WAIT(cond)                                                                              \
