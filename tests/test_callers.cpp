@@ -66,9 +66,9 @@ class CallerProcess : public ::testing::Test {
             ::_exit(127);
         }
         children.push_back(p);
-        // Until it runs sleep.
+        // Until it runs sleep: a loaded machine (a sanitizer build) may take seconds.
         char exe[PATH_MAX];
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 5000; ++i) {
             const ssize_t n =
                 ::readlink(("/proc/" + std::to_string(p) + "/exe").c_str(), exe, sizeof exe - 1);
             if (n > 0 &&
