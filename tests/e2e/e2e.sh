@@ -302,6 +302,19 @@ shot back
 
 . "$root/tests/e2e/steps-plans.sh"
 
+step "check the portal's pages from the menu"
+to_main
+key alt+p
+check "the menu holds the check" until_true 5 grep -q '^menu:检查门户(&K)... ' "$geo"
+key k
+check "the check opens" until_true 5 window_shown SelfTestWindow
+check "and finds all it reads" until_true 20 grep -qxF "text:标签_结论 门户页面中客户端所需的内容都能找到。" "$geo"
+click SelfTestWindow/按钮_复制诊断信息
+check "the report is copied" until_true 5 grep -qF "text:标签_已复制 诊断信息已复制" "$geo"
+shot self-test
+click SelfTestWindow/按钮_关闭
+check "and it closes" until_true 5 window_gone SelfTestWindow
+
 step "pick a skin"
 sleep 0.5
 click 图形按钮1
