@@ -60,15 +60,11 @@ bool Address(const QByteArray& name, sockaddr_un& address) {
     return true;
 }
 
-enum class Reached { kSent, kNobody, kBusy };
-
-// Connects to a client listening on the path and hands it the message, waiting at most waitMs
-// for room in its queue. kNobody: no socket, or nobody listens on it.
-Reached HandOver(const QByteArray& path, const QByteArray& message, int waitMs) {
-    sockaddr_un address;
-    if (!Address(path, address)) return Reached::kNobody;
+// A connection to the client listening at the address, or -1 with errno saying why; a full
+// queue holds the connect back at most waitMs.
+int ConnectTo(const sockaddr_un& address, int waitMs) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Reached::kBusy;
+    if (fd < 0) return -1;
     waitMs = std::max(waitMs, 1);
     const timeval wait{waitMs / 1000, (waitMs % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
@@ -79,8 +75,26 @@ Reached HandOver(const QByteArray& path, const QByteArray& message, int waitMs) 
     if (r != 0) {
         const int error = errno;
         ::close(fd);
-        return error == ECONNREFUSED || error == ENOENT ? Reached::kNobody : Reached::kBusy;
+        errno = error;
+        return -1;
     }
+    return fd;
+}
+
+// Whether a connection that failed found no client at all, rather than a busy one.
+bool NobodyThere(int error) {
+    return error == ECONNREFUSED || error == ENOENT;
+}
+
+enum class Reached { kSent, kNobody, kBusy };
+
+// Connects to a client listening on the path and hands it the message, waiting at most waitMs
+// for room in its queue. kNobody: no socket, or nobody listens on it.
+Reached HandOver(const QByteArray& path, const QByteArray& message, int waitMs) {
+    sockaddr_un address;
+    if (!Address(path, address)) return Reached::kNobody;
+    const int fd = ConnectTo(address, waitMs);
+    if (fd < 0) return NobodyThere(errno) ? Reached::kNobody : Reached::kBusy;
     // Connected: the message waits in the client's queue until it reads it.
     qsizetype sent = 0;
     while (sent < message.size()) {
@@ -308,17 +322,8 @@ SingleInstance::Asked SingleInstance::Ask(const Query& query, int waitMs, QueryA
     const QString socket = SocketPath();
     sockaddr_un address;
     if (socket.isEmpty() || !Address(QFile::encodeName(socket), address)) return Asked::kNobody;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return Asked::kNoAnswer;
-    int r;
-    do
-        r = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    while (r != 0 && errno == EINTR);
-    if (r != 0) {
-        const int error = errno;
-        ::close(fd);
-        return error == ECONNREFUSED || error == ENOENT ? Asked::kNobody : Asked::kNoAnswer;
-    }
+    const int fd = ConnectTo(address, waitMs);
+    if (fd < 0) return NobodyThere(errno) ? Asked::kNobody : Asked::kNoAnswer;
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
     out << kQueryMagic << query.method << query.arguments;
