@@ -59,3 +59,19 @@ start_display() {
   echo "Xvfb did not start" >&2
   return 1
 }
+
+# Starts icewm on the display and waits until it manages windows. It draws the Chinese window
+# titles with the CJK font the client uses, brings windows forward and closes them on Alt+F4.
+start_window_manager() {
+  mkdir -p "$work/.icewm"
+  echo 'TitleFontNameXft="WenQuanYi Micro Hei:size=10"' > "$work/.icewm/preferences"
+  HOME="$work" icewm > "$work/wm.log" 2>&1 &
+  pids+=($!)
+  local _
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  echo "the window manager did not start" >&2
+  return 1
+}

@@ -14,19 +14,11 @@ fi
 geo="$work/geometry.txt"
 . "$root/tests/e2e/drive.sh"
 
-prog="$work/program"
-cp -r "$build/program" "$prog"
-rm -f "$prog/phonebook.dat"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run" HOME="$work"
+copy_program
 start_portal || exit 1
 python3 "$root/scripts/lib/set-server.py" "$prog/config.ini" "127.0.0.1:$port"
 start_display $((800 + RANDOM % 100)) || exit 1
-mkdir -p "$work/.icewm"
-echo 'TitleFontNameXft="WenQuanYi Micro Hei:size=10"' > "$work/.icewm/preferences"
-icewm > /dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_window_manager || exit 1
 ZORVANE_GEOMETRY_FILE="$geo" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$prog/zorvane" > "$work/client.log" 2>&1 &
 client=$!
 pids+=($client)
@@ -35,12 +27,7 @@ named() { /usr/bin/python3 "$root/tests/desktop/a11y.py" zorvane "$@"; }
 
 check "the login window opens" until_true 15 window_shown LoginWindow
 check "the login window: every control named, each its own name" named "Zorvane登陆"
-until_true 10 test "$(captchas)" -gt 0
-click 编辑框_用户 && type_text "$account"
-click 编辑框_密码 && type_text "$password"
-click 编辑框_验证码 && type_text "$(captcha)"
-click 按钮_登录
-check "the sign-in succeeds" until_true 10 window_gone LoginWindow
+check "the sign-in succeeds" first_sign_in
 for tab in 0 1 2; do
   click "选择夹#$tab"
   sleep 0.3

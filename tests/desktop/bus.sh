@@ -20,20 +20,13 @@ fi
 geo="$work/geometry.txt"
 . "$root/tests/e2e/drive.sh"
 
-prog="$work/program"
-cp -r "$build/program" "$prog"
-rm -f "$prog/phonebook.dat"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run" HOME="$work"
+copy_program
 log="$work/requests.log"
 state="$work/state.txt"
 start_portal --log-file "$log" --state-file "$state" || exit 1
 python3 "$root/scripts/lib/set-server.py" "$prog/config.ini" "127.0.0.1:$port"
 start_display $((900 + RANDOM % 100)) || exit 1
-mkdir -p "$work/.icewm"
-echo 'TitleFontNameXft="WenQuanYi Micro Hei:size=10"' > "$work/.icewm/preferences"
-icewm > /dev/null 2>&1 &
-pids+=($!)
+start_window_manager || exit 1
 dbus-monitor "interface='com.zorvane.Client1'" "interface='org.freedesktop.Application'" \
   > "$work/monitor.log" 2>&1 &
 pids+=($!)
@@ -107,12 +100,7 @@ check "with Activate" until_true 5 grep -q 'member=Activate' "$work/monitor.log"
 check "no second client runs" test "$(pgrep -c -f "^$prog/zorvane")" = 1
 
 echo "signed in:"
-until_true 10 test "$(captchas)" -gt 0
-click 编辑框_用户 && type_text "$account"
-click 编辑框_密码 && type_text "$password"
-click 编辑框_验证码 && type_text "$(captcha)"
-click 按钮_登录
-check "the sign-in succeeds" until_true 10 window_gone LoginWindow
+check "the sign-in succeeds" first_sign_in
 check "SignedInChanged(true) is sent" until_true 5 grep -A1 -q 'member=SignedInChanged' "$work/monitor.log"
 value() { # key of a{sv}: its value as gdbus prints it
   call --method com.zorvane.Client1.GetAccount | grep -o "'$1': <[^>]*>" | sed "s/^'$1': <\(.*\)>$/\1/"

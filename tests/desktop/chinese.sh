@@ -25,32 +25,18 @@ fi
 # Only the client runs in Chinese.
 zh=(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=zh_CN.UTF-8 ${zh_path:+LOCPATH="$zh_path"})
 
-prog="$work/program"
-cp -r "$build/program" "$prog"
-rm -f "$prog/phonebook.dat"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run" HOME="$work"
+copy_program
 unset DBUS_SESSION_BUS_ADDRESS
 start_portal || exit 1
 python3 "$root/scripts/lib/set-server.py" "$prog/config.ini" "127.0.0.1:$port"
 start_display $((500 + RANDOM % 100)) || exit 1
-# The window manager draws the Chinese titles with the CJK font the client uses.
-mkdir -p "$work/.icewm"
-echo 'TitleFontNameXft="WenQuanYi Micro Hei:size=10"' > "$work/.icewm/preferences"
-icewm > /dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_window_manager || exit 1
 ZORVANE_GEOMETRY_FILE="$geo" "${zh[@]}" "$prog/zorvane" > "$work/client.log" 2>&1 &
 client=$!
 pids+=($client)
 
 check "the login window opens" until_true 15 window_shown LoginWindow
-until_true 10 test "$(captchas)" -gt 0
-click 编辑框_用户 && type_text "$account"
-click 编辑框_密码 && type_text "$password"
-click 编辑框_验证码 && type_text "$(captcha)"
-click 按钮_登录
-check "the sign-in succeeds" until_true 10 window_gone LoginWindow
+check "the sign-in succeeds" first_sign_in
 check "Qt's Chinese translation is loaded" grep -q 'qtbase_zh_CN.qm' "/proc/$client/maps"
 
 click 编辑框_被叫号码 3

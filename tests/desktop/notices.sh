@@ -10,11 +10,7 @@ build="${1:-$root/build}"
 geo="$work/geometry.txt"
 . "$root/tests/e2e/drive.sh"
 
-prog="$work/program"
-cp -r "$build/program" "$prog"
-rm -f "$prog/phonebook.dat"
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run" HOME="$work"
+copy_program
 # The browser notes the address it is asked to open.
 printf '#!/bin/sh\necho "$1" >> "%s/opened.txt"\n' "$work" > "$work/browser"
 chmod +x "$work/browser"
@@ -46,12 +42,7 @@ ZORVANE_GEOMETRY_FILE="$geo" "$prog/zorvane" > "$work/client.log" 2>&1 &
 client=$!
 pids+=($client)
 check "the login window opens" until_true 15 window_shown LoginWindow
-until_true 10 test "$(captchas)" -gt 0
-click 编辑框_用户 && type_text "$account"
-click 编辑框_密码 && type_text "$password"
-click 编辑框_验证码 && type_text "$(captcha)"
-click 按钮_登录
-check "the sign-in succeeds" until_true 10 window_gone LoginWindow
+check "the sign-in succeeds" first_sign_in
 notified() { grep -q 'member=Notify' "$work/monitor.log"; }
 check "the low balance is told to the notification service" until_true 10 notified
 # The Notify call as dbus-monitor shows it, and a line of it.

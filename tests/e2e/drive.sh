@@ -48,3 +48,21 @@ captchas() {
   echo "${n:-0}"
 }
 
+# A copy of the built program in the work folder, without a phone book, with a runtime folder
+# and a home of its own.
+copy_program() {
+  prog="$work/program"
+  cp -r "$build/program" "$prog"
+  rm -f "$prog/phonebook.dat"
+  mkdir -m 700 "$work/run"
+  export XDG_RUNTIME_DIR="$work/run" HOME="$work"
+}
+# Signs in with the stand-in's account once the login window shows a captcha.
+first_sign_in() {
+  until_true 10 test "$(captchas)" -gt 0 || return 1
+  click 编辑框_用户 && type_text "$account"
+  click 编辑框_密码 && type_text "$password"
+  click 编辑框_验证码 && type_text "$(captcha)"
+  click 按钮_登录
+  until_true 10 window_gone LoginWindow
+}

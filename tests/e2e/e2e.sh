@@ -80,12 +80,7 @@ start_portal --log-file "$log" --state-file "$state" || exit 1
 python3 "$root/scripts/lib/set-server.py" "$prog/config.ini" "127.0.0.1:$port"
 
 start_display $((200 + RANDOM % 100)) || exit 1
-# The window manager draws the Chinese window titles with the CJK font the client uses.
-mkdir -p "$work/.icewm"
-echo 'TitleFontNameXft="WenQuanYi Micro Hei:size=10"' > "$work/.icewm/preferences"
-HOME="$work" icewm > "$work/wm.log" 2>&1 &
-pids+=($!)
-sleep 1.5
+start_window_manager || exit 1
 # A desktop without a browser set up: its launcher says so.
 mkdir -p "$work/bin"
 printf '#!/bin/sh\nexit 4\n' > "$work/bin/xdg-open"

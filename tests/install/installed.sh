@@ -74,12 +74,7 @@ use_home "$home"
 unset XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS # the socket's own folder; no keyring: the scramble
 start_portal || exit 1
 start_display $((300 + RANDOM % 100)) || exit 1
-# A window manager brings the main window forward for its menu and closes windows on Alt+F4.
-mkdir -p "$work/.icewm"
-echo 'TitleFontNameXft="WenQuanYi Micro Hei:size=10"' > "$work/.icewm/preferences"
-HOME="$work" icewm > "$work/wm.log" 2>&1 &
-pids+=($!)
-until_true 10 bash -c "xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'"
+start_window_manager || exit 1
 socket="/tmp/zorvane-$(id -u)/zorvane-${DISPLAY//:/_}.socket"
 
 # What an earlier version left in the config folder: a phone book of two contacts and a call
