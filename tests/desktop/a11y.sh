@@ -81,6 +81,14 @@ until_true 5 window_shown PlansWindow
 check "the forwarding plans window" named "管理呼转方案"
 click PlansWindow/按钮_关闭
 until_true 5 window_gone PlansWindow
+key alt+p
+until_true 5 grep -q '^menu:检查门户(&K)... ' "$geo"
+key k
+until_true 5 window_shown SelfTestWindow
+until_true 20 grep -q '^text:标签_结论 门户页面' "$geo"
+check "the portal check window" named "检查门户"
+click SelfTestWindow/按钮_关闭
+until_true 5 window_gone SelfTestWindow
 key alt+p a
 until_true 5 window_shown AboutWindow
 check "the about window" named "关于OstrelZorvane"
