@@ -40,6 +40,24 @@ click() { # name [button]: the centre of the control
   click_at $(($3 + $5 / 2)) $(($4 + $6 / 2)) "$2"
 }
 type_text() { xdotool type --delay 25 -- "$1"; sleep 0.15; }
+# Chinese typed through xdotool: it maps each character to a spare key, and the first key of a
+# new map can be lost, so the box is read back and typed again until it holds the text. A box
+# that has the keyboard is not clicked: a dialog's report may not yet know where the window
+# manager put it.
+type_chinese() { # control, text
+  local _
+  for _ in 1 2 3 4; do
+    grep -qxF "focus:$1" "$geo" || click "$1" || return 1
+    key ctrl+a BackSpace
+    local i
+    for ((i = 0; i < ${#2}; i++)); do
+      xdotool type --delay 120 -- "${2:i:1}"
+      sleep 0.2
+    done
+    until_true 2 grep -qxF "text:$1 $2" "$geo" && return 0
+  done
+  return 1
+}
 key() { xdotool key --delay 60 "$@"; sleep 0.25; }
 captcha() { sed -n 's/^captcha: //p' "$work/portal.log" | tail -1; }
 captchas() {

@@ -1,22 +1,6 @@
 # Steps of the end-to-end run for names and numbers as people write them. Sourced by e2e.sh
 # after steps-import.sh, with its helpers and the client running, signed in.
 
-# Chinese typed through xdotool: it maps each character to a spare key, and the first key of a
-# new map can be lost, so the box is read back and typed again until it holds the text.
-type_chinese() { # control, text
-  local _
-  for _ in 1 2 3 4; do
-    click "$1" && key ctrl+a BackSpace
-    local i
-    for ((i = 0; i < ${#2}; i++)); do
-      xdotool type --delay 120 -- "${2:i:1}"
-      sleep 0.2
-    done
-    until_true 2 grep -qxF "text:$1 $2" "$geo" && return 0
-  done
-  return 1
-}
-
 step "a memo with a name GB2312 lacks leaves every memo readable"
 click '选择夹#2'
 click 编辑框_转接号码 && key ctrl+a && type_text 13900005555

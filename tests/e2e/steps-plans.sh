@@ -10,7 +10,7 @@ save_plan() { # name: through 程序 → 呼转方案 → 保存当前设置为�
   to_main
   key alt+p f s
   until_true 5 window_shown AskTextWindow || return 1
-  type_text "$1"
+  type_chinese 编辑框_输入 "$1" || return 1
   key Return
   until_true 5 window_gone AskTextWindow
 }
@@ -29,7 +29,7 @@ click '选择夹#2'
 home_forwards=$(forwards_now)
 home_settings=$(settings_now)
 check "the first plan is saved" save_plan 家里
-check "the plan file holds it" until_true 5 grep -aq 'name=' "$prog/forwardplans.dat"
+check "the plan file holds it" until_true 5 grep -aqF "name=$(gbk 家里)" "$prog/forwardplans.dat"
 click 编辑框_转接号码 && key ctrl+a && type_text 13900007777
 click 编辑框_备注 && key ctrl+a && type_text office
 click 按钮_转接
