@@ -4,6 +4,7 @@
 #include "portal/balance.h"
 #include "portal/commandline.h"
 #include "portal/spending.h"
+#include "store/readings.h"
 
 #include <cstdio>
 
@@ -118,7 +119,7 @@ Text AccountOutput(const AccountReport& r, bool json) {
                ",\"used_minute_count\":" + JsonNumber(r.usedMinuteCount) +
                ",\"read_at\":" + JsonString(ReadTimeIso(r.readAt)) + "}\n";
     return "客户名称：" + r.name + "\n余额：" + r.balance + "\n赠送通话时间：" + r.freeMinutes +
-           "\n已用赠送时间：" + r.usedMinutes + "\n读取时间：" + ReadTimeText(r.readAt) + "\n";
+           "\n已用赠送时间：" + r.usedMinutes + "\n读取时间：" + StampText(r.readAt) + "\n";
 }
 
 Text ForwardingOutput(const ForwardingReport& r, bool json) {
@@ -146,7 +147,7 @@ Text ForwardingOutput(const ForwardingReport& r, bool json) {
     }
     for (const auto& [key, value] : r.settings)
         out += caption(key) + "：" + value + "\n";
-    return out + "读取时间：" + ReadTimeText(r.readAt) + "\n";
+    return out + "读取时间：" + StampText(r.readAt) + "\n";
 }
 
 Text DialOutput(const Text& number, DialOutcome outcome, bool json) {
@@ -242,22 +243,13 @@ Text JsonString(const Text& s) {
     return out + "\"";
 }
 
-Text ReadTimeText(std::time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[40];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S %z", &tm);
-    return buf;
-}
-
 Text ReadTimeIso(std::time_t t) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[40];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S%z", &tm);
-    Text iso = buf;
-    // "+0800" as ISO 8601 writes it in a full time: "+08:00".
-    if (iso.size() >= 5) iso.insert(iso.size() - 2, ":");
+    // "2025-03-18 09:05:07 +0800" as ISO 8601 writes it in a full time.
+    Text iso = StampText(t);
+    if (iso.size() < 25) return iso;
+    iso[10] = 'T';
+    iso.erase(19, 1);
+    iso.insert(iso.size() - 2, ":");
     return iso;
 }
 

@@ -91,8 +91,7 @@ int PlanExitStatus(const Text& outcome);
 
 // A JSON string literal of a UTF-8 text.
 Text JsonString(const Text& utf8);
-// "2025-03-18 09:05:07 +0800" and "2025-03-18T09:05:07+08:00", in local time.
-Text ReadTimeText(std::time_t t);
+// "2025-03-18T09:05:07+08:00", in local time.
 Text ReadTimeIso(std::time_t t);
 
 } // namespace zv
