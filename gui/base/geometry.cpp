@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -60,20 +59,19 @@ void Report(const QString& path) {
         // window's name, "/" and the control's.
         if (const QWidget* f = top->focusWidget(); f && !f->objectName().isEmpty())
             out += "focus:" + window.toUtf8() + '/' + f->objectName().toUtf8() + '\n';
-        if (auto* box = qobject_cast<QMessageBox*>(top))
-            TextLine(out, QStringLiteral("QMessageBox"), box->text());
         // An open menu's named items: "menu:" + the item's name.
         if (auto* menu = qobject_cast<QMenu*>(top))
             for (QAction* a : menu->actions())
                 if (!a->objectName().isEmpty() && a->isVisible())
                     Line(out, QStringLiteral("menu:") + a->objectName(),
                          Global(menu, menu->actionGeometry(a)));
-        // The notification-area icon's own balloon, where the desktop shows no notifications.
-        if (top->inherits("QBalloonTip")) {
+        // A window Qt makes without a name (a message box, the notification-area icon's own
+        // balloon): what its labels say, on one line under its class.
+        if (top->objectName().isEmpty()) {
             QStringList texts;
             for (const QLabel* l : top->findChildren<QLabel*>())
                 if (!l->text().isEmpty()) texts << l->text();
-            TextLine(out, QStringLiteral("QBalloonTip"), texts.join(QLatin1Char(' ')));
+            if (!texts.isEmpty()) TextLine(out, window, texts.join(QLatin1Char(' ')));
         }
         for (QWidget* w : top->findChildren<QWidget*>()) {
             // A window's own controls; a window that belongs to it reports its own.
