@@ -1,6 +1,7 @@
 // Which program asks the client to dial, and the programs the person let dial without asking.
 #include "store/callers.h"
 #include "store/settings.h"
+#include "tests/support/files.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -66,13 +67,16 @@ class CallerProcess : public ::testing::Test {
             ::_exit(127);
         }
         children.push_back(p);
-        // Until it runs sleep: a loaded machine (a sanitizer build) may take seconds.
+        // Until it runs sleep with its environment in place: a loaded machine (a sanitizer
+        // build) may take seconds, and during exec the new program shows before its environment.
+        const std::string proc = "/proc/" + std::to_string(p);
         char exe[PATH_MAX];
         for (int i = 0; i < 5000; ++i) {
-            const ssize_t n =
-                ::readlink(("/proc/" + std::to_string(p) + "/exe").c_str(), exe, sizeof exe - 1);
+            const ssize_t n = ::readlink((proc + "/exe").c_str(), exe, sizeof exe - 1);
             if (n > 0 &&
-                std::string(exe, static_cast<size_t>(n)).find("sleep") != std::string::npos)
+                std::string(exe, static_cast<size_t>(n)).find("sleep") != std::string::npos &&
+                zvtest::ReadFile(proc + "/environ").find("GIO_LAUNCHED_DESKTOP_FILE_PID=") !=
+                    std::string::npos)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
